@@ -19,6 +19,8 @@
 #include <complex>
 #include <cstdint>
 
+#include "numerics/interruption.h"
+
 namespace kalix {
 
 struct RealArithmetic {
@@ -93,26 +95,6 @@ typename A::Value newtonValue(const typename A::Value* x, const typename A::Valu
     return v;
 }
 
-// Asks `interrupted` (may be null) about once per million operations: the
-// products and divisions below take m n operations, which run for minutes
-// with a million coefficients each.
-class InterruptionPoll {
-  public:
-    explicit InterruptionPoll(bool (*interrupted)()) : interrupted(interrupted) {}
-    // After `operations` more: true when the work is to stop.
-    bool after(int64_t operations) {
-        if (!interrupted) return false;
-        done += operations;
-        if (done < (int64_t(1) << 20)) return false;
-        done = 0;
-        return interrupted();
-    }
-
-  private:
-    bool (*interrupted)();
-    int64_t done = 0;
-};
-
 // r = p + q, max(m, n) coefficients; the longer operand's tail is copied.
 template <class A>
 void polynomialSum(const typename A::Value* p, int64_t m, const typename A::Value* q, int64_t n,
@@ -122,6 +104,9 @@ void polynomialSum(const typename A::Value* p, int64_t m, const typename A::Valu
     for (int64_t k = common; k < m; k++) r[k] = p[k];
     for (int64_t k = common; k < n; k++) r[k] = q[k];
 }
+
+// The products and divisions below take m n operations, minutes with a
+// million coefficients each: they ask `interrupted` as they go.
 
 // r = p q, m + n - 1 coefficients (m, n >= 1). Every position is written
 // by its first product and then accumulated, never started from zero, so
