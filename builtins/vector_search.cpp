@@ -49,8 +49,7 @@ bool isStringQuery(header* x) { return x->kind == kindString || x->kind == kindS
 // real row; as a real scalar for a single string when `scalarForString`.
 // An answer takes about `cost` steps (for Escape's poll).
 template <class Answer>
-void answerEachString(header* first, header* x, bool scalarForString, int64_t cost,
-                      Answer answer) {
+void answerEachString(header* first, header* x, bool scalarForString, int64_t cost, Answer answer) {
     const bool single = x->kind == kindString;
     const int k = single ? 1 : countStrings(x);
     header* result =
@@ -173,8 +172,8 @@ void builtinIndexof(header* first) {
     // Many queries in a long vector: sort it once where there is room.
     const int64_t n = m.count(), bytes = firstEqualScratchBytes(n);
     if (queries.count() > 16 && n > 16 && bytes <= ramend - newram) {
-        if (!firstEqualPositionEach(m.data, uint32_t(n), queries.data, queries.count(), out,
-                                    newram, escapePressed))
+        if (!firstEqualPositionEach(m.data, uint32_t(n), queries.data, queries.count(), out, newram,
+                                    escapePressed))
             return reportInterrupted();
     } else {
         InterruptionPoll poll(escapePressed);

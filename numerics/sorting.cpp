@@ -88,8 +88,8 @@ bool sortRecords(SortRecord* a, SortRecord* tmp, uint32_t n, InterruptionPoll& p
 
 int64_t doubleSortScratchBytes(int64_t n) { return 2 * int64_t(sizeof(SortRecord)) * n; }
 
-bool sortDoubles(const double* values, uint32_t n, double* sorted, double* positions,
-                 void* scratch, Interrupted interrupted) {
+bool sortDoubles(const double* values, uint32_t n, double* sorted, double* positions, void* scratch,
+                 Interrupted interrupted) {
     InterruptionPoll poll(interrupted);
     SortRecord* records = static_cast<SortRecord*>(scratch);
     // Numbers to the records, NaNs straight to the end of the results.

@@ -18,8 +18,8 @@ int64_t doubleSortScratchBytes(int64_t n);
 // doubleSortScratchBytes(n) bytes, aligned to 8. A radix sort on the bit
 // patterns: no comparisons. False when `interrupted` stopped it (the
 // results are then partly written).
-bool sortDoubles(const double* values, uint32_t n, double* sorted, double* positions,
-                 void* scratch, Interrupted interrupted = nullptr);
+bool sortDoubles(const double* values, uint32_t n, double* sorted, double* positions, void* scratch,
+                 Interrupted interrupted = nullptr);
 
 // Stable sort of the positions order[0 .. n) by less(a, b); `temp` holds n
 // entries. An ordering that is no strict weak order (rows with NaN
