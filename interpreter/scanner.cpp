@@ -126,12 +126,25 @@ void nextCodeLine() {
     }
 }
 
+// Bytes read from program files since Escape was last asked (computation
+// thread). It is asked every 64 KiB, within a line too: a file of blank
+// lines or of control characters may be gigabytes long.
+static int bytesSinceEscapeAsked = 0;
+
 void readFileLine(char* buffer) {
     int n = 0;
     int c = 0;
     int any = 0;
     while ((c = std::getc(loadFile)) != EOF) {
         any = 1;
+        if (++bytesSinceEscapeAsked == 1 << 16) {
+            bytesSinceEscapeAsked = 0;
+            if (checkEscape()) {
+                fail(errorFailed, "User interrupted!\n");
+                buffer[0] = 0;
+                return;
+            }
+        }
         if (c == '\n') break;
         if (c < 32 && c != '\t') continue;
         if (n == fileLineLimit) {
