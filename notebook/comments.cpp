@@ -482,11 +482,19 @@ int NotebookEditor::insertCommentImage(const char* text, int factor, const char*
 
 // --- what a comment line shows ---------------------------------------------------
 
-std::string NotebookEditor::drawnText(const NotebookLine* line, int startColumn) {
+// The line's text from a column on.
+static const char* textFrom(const NotebookLine* line, int startColumn) {
     int length = line->text.length();
-    const char* text = line->text.getText() + (startColumn < 0        ? 0
-                                               : startColumn > length ? length
-                                                                      : startColumn);
+    return line->text.getText() + (startColumn < 0        ? 0
+                                   : startColumn > length ? length
+                                                          : startColumn);
+}
+
+std::string NotebookEditor::drawnText(const NotebookLine* line, int startColumn) {
+    return drawnTextOf(line, textFrom(line, startColumn));
+}
+
+std::string NotebookEditor::drawnTextOf(const NotebookLine* line, const char* text) {
     if (line->kind == lineComment) {
         if (startsWith(text, "See: ") || startsWith(text, "see: ")) {
             const char* bar = std::strstr(text, " | ");
@@ -519,10 +527,12 @@ static std::string linkMarkup(const std::string& target, const std::string& labe
 
 std::string NotebookEditor::commentLineMarkup(const NotebookLine* line, int startColumn,
                                               int markdown) {
-    int length = line->text.length();
-    std::string text = line->text.getText() + (startColumn < 0        ? 0
-                                               : startColumn > length ? length
-                                                                      : startColumn);
+    return commentTextMarkup(line, textFrom(line, startColumn), markdown);
+}
+
+std::string NotebookEditor::commentTextMarkup(const NotebookLine* line, const char* from,
+                                              int markdown) {
+    std::string text = from;
     if ((startsWith(text.c_str(), "See: ") || startsWith(text.c_str(), "see: ")) &&
         text.find(',') == std::string::npos) {
         std::string link = text.substr(5);
@@ -537,7 +547,7 @@ std::string NotebookEditor::commentLineMarkup(const NotebookLine* line, int star
         return linkMarkup(target, label, markdown);
     }
     if (startsWith(text.c_str(), "http")) return linkMarkup(text, text, 0);
-    std::string shown = drawnText(line, startColumn);
+    std::string shown = drawnTextOf(line, from);
     std::string out;
     for (char c : shown) {
         if (!markdown && c == '&')

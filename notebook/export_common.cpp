@@ -3,9 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "base/html_entities.h"
 #include "base/settings.h"
 #include "base/text.h"
 #include "graphics/safe_file.h"
@@ -85,9 +87,42 @@ int isFormulaComment(const NotebookLine* line, int latexAsMathJax) {
            (latexAsMathJax && plainStartsWith(line, "latex: "));
 }
 
+// The UTF-8 text the file held for a line read with characters the code
+// page cannot hold (they show as "?"), behind the mark; "" for another
+// line, and for one changed since (its "?" then are what it holds). The
+// file line is an ASCII prefix (comment markers, a blank) and the line's
+// own text, in both forms.
+static std::string heldText(const NotebookLine* line) {
+    if (!line->unheldText || line->unheldText->first.empty()) return std::string();
+    const std::string& read = line->unheldText->first;
+    const std::string& held = line->unheldText->second;
+    if (NotebookEditor::fileLineOf(line) != read) return std::string();
+    const char* own = line->originalText ? line->originalText->getText() : line->text.getText();
+    size_t prefix = read.size() - std::min(read.size(), std::strlen(own));
+    if (prefix > held.size()) return std::string();
+    std::string text = held.substr(prefix);
+    // A comment with entities shows them decoded.
+    if (line->originalText && !decodeEntities(held.c_str() + prefix, text)) return std::string();
+    return utf8Mark + text;
+}
+
+std::string exportText(const NotebookLine* line) {
+    std::string held = heldText(line);
+    return held.empty() ? std::string(line->text.getText()) : held;
+}
+
+std::string exportTextFrom(const NotebookLine* line, size_t skip) {
+    std::string text = exportText(line);
+    size_t mark = NotebookEditor::hasUtf8Bom(text.c_str()) ? 3 : 0;
+    text.erase(mark, std::min(skip, text.size() - mark));
+    return text;
+}
+
 std::string lineMarkup(const NotebookLine* line, int skip, int markdown) {
-    int marked = NotebookEditor::hasUtf8Bom(line->text.getText());
-    std::string markup = NotebookEditor::commentLineMarkup(line, (marked ? 3 : 0) + skip, markdown);
+    std::string text = exportTextFrom(line, size_t(std::max(skip, 0)));
+    int marked = NotebookEditor::hasUtf8Bom(text.c_str());
+    std::string markup =
+        NotebookEditor::commentTextMarkup(line, text.c_str() + (marked ? 3 : 0), markdown);
     return marked ? utf8Mark + markup : markup;
 }
 

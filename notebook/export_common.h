@@ -68,6 +68,12 @@ int plainStartsWith(const NotebookLine* line, const char* prefix);
 int isBlankComment(const NotebookLine* line);
 // A comment line "mathjax: ", or "latex: " when `latexAsMathJax`.
 int isFormulaComment(const NotebookLine* line, int latexAsMathJax);
+// The text of the line as the exports write it: the line's text, but for a
+// line read with characters the code page cannot hold and unchanged since,
+// the text the file held, in UTF-8 behind the mark.
+std::string exportText(const NotebookLine* line);
+// exportText from `skip` bytes past its mark on, the mark kept.
+std::string exportTextFrom(const NotebookLine* line, size_t skip);
 // The line as HTML (markdown 0) or Markdown from `skip` characters past
 // its mark on; UTF-8 text keeps the mark, so that ExportText::put takes it
 // as it is.

@@ -98,14 +98,16 @@ bool copyFileBytes(const std::string& from, const std::string& to) {
     return replaceFile(to, data) != 0;
 }
 
-// The line's text in UTF-8 (the LaTeX file is UTF-8).
-std::string utf8Text(const NotebookLine* line) {
-    const char* text = line->text.getText();
-    if (NotebookEditor::hasUtf8Bom(text)) return text + 3;
+// A text of the notebook in UTF-8 (the LaTeX file is UTF-8): past its
+// mark, or converted from the code page.
+std::string utf8Of(const std::string& text) {
+    if (NotebookEditor::hasUtf8Bom(text.c_str())) return text.substr(3);
     std::string converted;
-    codePageToUtf8(text, converted);
+    codePageToUtf8(text.c_str(), converted);
     return converted;
 }
+
+std::string utf8Text(const NotebookLine* line) { return utf8Of(exportText(line)); }
 
 class LatexExport {
   public:
@@ -192,7 +194,7 @@ NotebookLine* LatexExport::line(NotebookLine* line) {
         NotebookLine* end = lastRowOf(line);
         close();
         if (line->formula) {
-            formula(line->formula->getText());
+            formula(utf8Of(line->formula->getText()));
         } else {
             std::string file = imageLink(line, names, notebook, line->largeImage != nullptr, 0);
             char rows[32];
@@ -202,7 +204,7 @@ NotebookLine* LatexExport::line(NotebookLine* line) {
         return end->next;
     }
     if (line->kind == lineComment && plainStartsWith(line, "latexformat: ")) {
-        out += std::string(plainText(line) + 13) + "\n";
+        out += utf8Text(line).substr(13) + "\n";
         return line->next;
     }
     bool formulaComment = line->kind == lineComment &&

@@ -384,6 +384,10 @@ class NotebookEditor {
     static std::string drawnText(const NotebookLine* line, int startColumn);
     // A comment line as HTML (markdown 0) or Markdown (1).
     static std::string commentLineMarkup(const NotebookLine* line, int startColumn, int markdown);
+    // The same for `text`, which stands for the line's text from some
+    // column on (the exports pass it in UTF-8).
+    static std::string drawnTextOf(const NotebookLine* line, const char* text);
+    static std::string commentTextMarkup(const NotebookLine* line, const char* text, int markdown);
 
     // --- the notebook file -----------------------------------------------
     // 1 when read; 0 (notebook unchanged, message shown) when the file
