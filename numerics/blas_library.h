@@ -13,9 +13,9 @@ struct BlasLibrary {
     void (*dgemm)(int order, int transposeA, int transposeB, int m, int n, int k, double alpha,
                   const double* a, int lda, const double* b, int ldb, double beta, double* c,
                   int ldc);
-    void (*zgemm)(int order, int transposeA, int transposeB, int m, int n, int k,
-                  const void* alpha, const void* a, int lda, const void* b, int ldb,
-                  const void* beta, void* c, int ldc);
+    void (*zgemm)(int order, int transposeA, int transposeB, int m, int n, int k, const void* alpha,
+                  const void* a, int lda, const void* b, int ldb, const void* beta, void* c,
+                  int ldc);
 };
 
 // The functions, null when the library cannot be opened (blasError says

@@ -3,6 +3,7 @@
 #include "numerics/matrix_products.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -65,6 +66,34 @@ ProductStatus sumPlainly(const ProductFactor& a, const ProductFactor& b, E* c,
             for (int j = 0; j < m; j++) S::add(row[j], x, S::at(b, bl + j));
         }
         if (i + 1 < n && poll.after(int64_t(k) * m + 1)) return ProductStatus::interrupted;
+    }
+    return ProductStatus::ok;
+}
+
+inline bool holdsNan(double x) { return std::isnan(x); }
+inline bool holdsNan(ComplexPair z) { return std::isnan(z.re) || std::isnan(z.im); }
+
+// BLAS reaches the values of the sums, but a NaN may arise from other steps
+// than the sums in order (its complex product scales by alpha = 1, which
+// turns inf + NaN i into NaN + NaN i), and its sign may differ: the entries
+// that hold NaN are summed again in the order of k.
+template <typename S, typename E>
+ProductStatus sumNanEntriesAgain(const ProductFactor& a, const ProductFactor& b, E* c,
+                                 bool (*interrupted)()) {
+    const int n = a.rows, k = a.columns, m = b.columns;
+    InterruptionPoll poll(interrupted);
+    for (int i = 0; i < n; i++) {
+        E* row = c + int64_t(i) * m;
+        int64_t operations = m;
+        for (int j = 0; j < m; j++) {
+            if (!holdsNan(row[j])) continue;
+            E sum{};
+            for (int l = 0; l < k; l++)
+                S::add(sum, S::at(a, int64_t(i) * k + l), S::at(b, int64_t(l) * m + j));
+            row[j] = sum;
+            operations += k;
+        }
+        if (i + 1 < n && poll.after(operations)) return ProductStatus::interrupted;
     }
     return ProductStatus::ok;
 }
@@ -175,13 +204,15 @@ ProductStatus multiplyReal(ProductFactor a, ProductFactor b, double* c, bool (*i
     const BlasLibrary* blas = small(a, b) ? nullptr : blasLibrary();
     if (!blas) return sumPlainly<RealSums>(a, b, c, interrupted);
     const int k = a.columns, m = b.columns;
-    return multiplyInPanels(
+    const ProductStatus status = multiplyInPanels(
         a.rows, k, m, 1, panels, interrupted,
         [&](int i0, int rows, int j0, int columns, int l0, int depth) {
             blas->dgemm(cblasRowMajor, cblasNoTransposition, cblasNoTransposition, rows, columns,
                         depth, 1.0, a.data + int64_t(i0) * k + l0, k, b.data + int64_t(l0) * m + j0,
                         m, l0 == 0 ? 0.0 : 1.0, c + int64_t(i0) * m + j0, m);
         });
+    if (status != ProductStatus::ok) return status;
+    return sumNanEntriesAgain<RealSums>(a, b, c, interrupted);
 }
 
 ProductStatus multiplyComplex(ProductFactor a, ProductFactor b, double* c, bool (*interrupted)(),
@@ -190,17 +221,19 @@ ProductStatus multiplyComplex(ProductFactor a, ProductFactor b, double* c, bool 
     std::vector<ComplexPair> aStore, bStore;
     const ComplexPair* x = blas ? complexPairs(a, aStore) : nullptr;
     const ComplexPair* y = x ? complexPairs(b, bStore) : nullptr;
-    if (!y) return sumPlainly<ComplexSums>(a, b, asPairs(c), interrupted);
-    const int k = a.columns, m = b.columns;
     ComplexPair* z = asPairs(c);
+    if (!y) return sumPlainly<ComplexSums>(a, b, z, interrupted);
+    const int k = a.columns, m = b.columns;
     const ComplexPair one{1, 0}, zero{0, 0};
-    return multiplyInPanels(a.rows, k, m, 4, panels, interrupted,
-                            [&](int i0, int rows, int j0, int columns, int l0, int depth) {
-                                blas->zgemm(cblasRowMajor, cblasNoTransposition,
-                                            cblasNoTransposition, rows, columns, depth, &one,
-                                            x + int64_t(i0) * k + l0, k, y + int64_t(l0) * m + j0,
-                                            m, l0 == 0 ? &zero : &one, z + int64_t(i0) * m + j0, m);
-                            });
+    const ProductStatus status = multiplyInPanels(
+        a.rows, k, m, 4, panels, interrupted,
+        [&](int i0, int rows, int j0, int columns, int l0, int depth) {
+            blas->zgemm(cblasRowMajor, cblasNoTransposition, cblasNoTransposition, rows, columns,
+                        depth, &one, x + int64_t(i0) * k + l0, k, y + int64_t(l0) * m + j0, m,
+                        l0 == 0 ? &zero : &one, z + int64_t(i0) * m + j0, m);
+        });
+    if (status != ProductStatus::ok) return status;
+    return sumNanEntriesAgain<ComplexSums>(a, b, z, interrupted);
 }
 
 ProductStatus multiplyIntervals(ProductFactor a, ProductFactor b, double* c,
