@@ -17,8 +17,8 @@ export OPENBLAS_NUM_THREADS=1
 # Octave statement. A timing repeats the statement, so that the clock's
 # resolution (a millisecond) does not dominate.
 cases=(
-  "A.A, n=500|5|A=fastrandom([500,500]);|B=A.A;|A=rand(500);|B=A*A;"
-  "A.A, n=1000|2|A=fastrandom([1000,1000]);|B=A.A;|A=rand(1000);|B=A*A;"
+  "A.A, n=500|20|A=fastrandom([500,500]);|B=A.A;|A=rand(500);|B=A*A;"
+  "A.A, n=1000|5|A=fastrandom([1000,1000]);|B=A.A;|A=rand(1000);|B=A*A;"
   "A.A, n=2000|1|A=fastrandom([2000,2000]);|B=A.A;|A=rand(2000);|B=A*A;"
   "A.A complex, n=1000|1|A=fastrandom([1000,1000])+1i*fastrandom([1000,1000]);|B=A.A;|A=rand(1000)+1i*rand(1000);|B=A*A;"
   "A\\b, n=200|20|A=fastrandom([200,200]); b=fastrandom([200,1]);|x=A\\b;|A=rand(200); b=rand(200,1);|x=A\\b;"
