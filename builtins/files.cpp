@@ -93,7 +93,7 @@ void builtinOpen(header* first) {
     closeReadFile();
     const Arguments a(first, openSignature);
     if (!a) return;
-    readFile = openFileInPath(a.text(0), "r", 1, 1);
+    readFile = openFileInPath(a.fileName(0).c_str(), "r", 1, 1);
     if (!readFile) {
         fail(errorFailed, "Could not open the file %s!\n", a.text(0));
         return;
@@ -109,15 +109,15 @@ void builtinOpenMode(header* first) {
     const Arguments a(first, openModeSignature);
     if (!a) return;
     if (!isOpenMode(a.text(1))) return a.refuse();
-    const char* path = a.text(0);
+    const std::string path = a.fileName(0);
     const char* m = a.text(1);
     if (!std::strcmp(m, "r") || !std::strcmp(m, "rb")) {
         closeReadFile();
         // The name as given first, then with ".k" added.
-        readFile = openFileInPath(path, m, 1, 0);
-        if (!readFile) readFile = openFileInPath(path, m, 1, 1);
+        readFile = openFileInPath(path.c_str(), m, 1, 0);
+        if (!readFile) readFile = openFileInPath(path.c_str(), m, 1, 1);
         if (!readFile) {
-            fail(errorFailed, "Could not open the file\n%s\nfor reading!\n", path);
+            fail(errorFailed, "Could not open the file\n%s\nfor reading!\n", a.text(0));
             return;
         }
         readFileIsText = !hasBinaryMode(m);
@@ -128,9 +128,9 @@ void builtinOpenMode(header* first) {
         fail(errorWriteFailed, "Error in close.\n");
         return;
     }
-    writeFile = std::fopen(path, m);
+    writeFile = std::fopen(path.c_str(), m);
     if (!writeFile) {
-        fail(errorFailed, "Could not open the file\n%s\nfor writing!\n", path);
+        fail(errorFailed, "Could not open the file\n%s\nfor writing!\n", a.text(0));
         return;
     }
     pushResult(first, std::ferror(writeFile));

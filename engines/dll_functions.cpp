@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_names.h"
 #include "engines/foreign_calls.h"
 #include "engines/foreign_guard.h"
 #include "interpreter/builtin_table.h"
@@ -91,10 +92,12 @@ DllFunction* findDllFunction(const char* name, int n) {
 
 // The file of a library: found along the path (as given or with ".so"),
 // else the name itself. A name without "/" is made relative to the current
-// directory, so that the system's library search does not take it.
+// directory, so that the system's library search does not take it. The
+// name is text of the code page; the file is the file system's.
 std::string libraryFile(const char* name) {
-    const char* found = findFileInPath(name, ".so");
-    std::string file = found ? found : name;
+    const std::string path = fileSystemName(name);
+    const char* found = findFileInPath(path.c_str(), ".so");
+    std::string file = found ? found : path;
     if (found && file.find('/') == std::string::npos) file = "./" + file;
     return file;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/file_names.h"
 #include "interpreter/arithmetic.h"
 #include "interpreter/output.h"
 #include "interpreter/values.h"
@@ -90,6 +91,8 @@ MatrixValue Arguments::matrix(int k) const {
     readMatrixValue(values_[k], &m);
     return m;
 }
+
+std::string Arguments::fileName(int k) const { return fileSystemName(text(k)); }
 
 void Arguments::refuse() const {
     if (signature_.refusal.message)

@@ -54,6 +54,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "interpreter/matrix_views.h"
 #include "interpreter/stack.h"
@@ -144,6 +145,9 @@ class Arguments {
         return given(k) ? realOf(values_[k]) : signature_.rules[k].fallback;
     }
     const char* text(int k) const { return stringOf(values_[k]); }
+    // A text argument that names a file, as the file system names it
+    // (base/file_names.h). Messages show text(k), the name as written.
+    std::string fileName(int k) const;
     // A numeric argument seen as a matrix.
     MatrixValue matrix(int k) const;
 
