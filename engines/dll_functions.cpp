@@ -178,7 +178,8 @@ void builtinDll(header* first) {
     header* function = errorCode ? nullptr : resolveValue(second);
     header* count = errorCode ? nullptr : resolveValue(third);
     if (errorCode) return;
-    if (library->kind != kindString || function->kind != kindString || count->kind != kindReal) {
+    if (library->kind != kindString || function->kind != kindString || count->kind != kindReal ||
+        isNoneMarker(library) || isNoneMarker(function)) {
         fail(errorWrongArgument, "Wrong arguments for %s\n", "dll");
         return;
     }
@@ -196,7 +197,7 @@ void builtinDll(header* first) {
 void builtinClosedll(header* first) {
     header* name = resolveValue(first);
     if (errorCode) return;
-    if (name->kind != kindString) {
+    if (name->kind != kindString || isNoneMarker(name)) {
         fail(errorWrongArgument, "Need a string for closedll");
         return;
     }

@@ -74,6 +74,7 @@ bool Arguments::fits(int k) {
     }
     if (value->kind < 0 || value->kind >= kindCount || !(rule.kinds & kindBit(value->kind)))
         return false;
+    if (!(rule.kinds & takesNoneMarker) && isNoneMarker(value)) return false;
     if (rule.rows == anySize && rule.columns == anySize) return true;
     MatrixValue m;
     return !readMatrixValue(value, &m) ||

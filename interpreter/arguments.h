@@ -76,6 +76,9 @@ constexpr KindSet takesNumeric = takesRealMatrix | takesComplexMatrix | takesInt
 constexpr KindSet takesString = kindBit(kindString);
 constexpr KindSet takesStringVector = kindBit(kindStringMatrix);
 constexpr KindSet takesCompressed = kindBit(kindCompressedMatrix);
+// `none` and the other marker strings are no text: a rule that takes
+// strings refuses them unless it takes the markers as well.
+constexpr KindSet takesNoneMarker = KindSet(1) << 31;
 constexpr KindSet takesAnything = ~KindSet(0);
 
 enum class Presence : uint8_t {

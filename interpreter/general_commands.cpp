@@ -299,7 +299,7 @@ void dumpCommand() {
     char* top = newram;
     header* name = resolveValue(evaluateExpression());
     if (errorCode) return;
-    if (name->kind != kindString) {
+    if (name->kind != kindString || isNoneMarker(name)) {
         fail(errorDumpName, "Dump needs a filename!\n");
         return;
     }

@@ -136,7 +136,7 @@ static bool evaluateStringArgument(char* buffer, size_t size, const char* tooLon
     char* top = newram;
     header* value = resolveValue(evaluateExpression());
     if (errorCode) return false;
-    if (!value || value->kind != kindString) {
+    if (!value || value->kind != kindString || isNoneMarker(value)) {
         fail(errorFailed, "String value expected!\n");
     } else if (std::strlen(stringOf(value)) >= size) {
         fail(errorFailed, "%s", tooLong);
