@@ -6,7 +6,9 @@
 # "nb_ä-001-bild_ä.png" as the system does. Then the notebook
 # "code_page_image_comment.kn" beside NOTEBOOK, whose comment "image: "
 # shows that picture, runs as "zwei_ä.kn": the picture is found and saved
-# again under the notebook's own name.
+# again under the notebook's own name. Last, a program file "prog_ä.k"
+# named on the command line with the word "wort_ä" after it is loaded, and
+# kalixarg gives the word in the code page (its "ä" is the one byte 228).
 include(${CMAKE_CURRENT_LIST_DIR}/notebook_runs.cmake)
 get_filename_component(source ${NOTEBOOK} DIRECTORY)
 file(REMOVE_RECURSE ${WORK})
@@ -51,3 +53,16 @@ expect_text(nb_ä.html "src=\"images/nb_ä-001-bild_ä.png\"")
 run_notebook(zwei_ä.kn)
 expect_file(images/zwei_ä-001.png)
 expect_text(zwei_ä.kn "% %image% zwei_ä-001.png")
+
+file(WRITE "${WORK}/prog_ä.k" "strtochar(kalixarg(1))\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E echo quit
+  COMMAND ${CMAKE_COMMAND} -E env HOME=${WORK} XDG_CONFIG_HOME=${WORK}/config
+    LC_ALL=C.UTF-8 ${KALIX} -codepage 1252 prog_ä.k wort_ä
+  WORKING_DIRECTORY ${WORK}
+  OUTPUT_VARIABLE output
+  ERROR_VARIABLE errors
+  TIMEOUT 60)
+string(REGEX REPLACE "[ \n]" "" output "${output}")
+if(NOT output STREQUAL "[119,111,114,116,95,228]")
+  message(FATAL_ERROR "prog_ä.k wort_ä printed:\n${output}\n${errors}")
+endif()
