@@ -584,11 +584,12 @@ static std::string existingImageFile(const std::string& directory, const std::st
 std::string findImageFile(const std::string& directory, const std::string& name,
                           int imagesInDirectory) {
     std::string first;
-    std::string found =
-        existingImageFile(directory, fileSystemName(name.c_str()), imagesInDirectory, &first);
+    const std::string converted = fileSystemName(name.c_str());
+    std::string found = existingImageFile(directory, converted, imagesInDirectory, &first);
     // Notebooks that older versions saved in a single-byte code page wrote
     // the file system's bytes as the name.
-    if (found.empty()) found = existingImageFile(directory, name, imagesInDirectory, nullptr);
+    if (found.empty() && converted != name)
+        found = existingImageFile(directory, name, imagesInDirectory, nullptr);
     return found.empty() ? first : found;
 }
 
