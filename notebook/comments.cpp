@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_names.h"
 #include "base/html_entities.h"
 #include "base/text.h"
 #include "interpreter/state.h"
@@ -576,16 +577,30 @@ static bool fileExists(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-std::string findImageFile(const std::string& directory, const std::string& name,
-                          int imagesInDirectory) {
-    if (!name.empty() && name[0] == '/') return name;
+// The candidates of one name, the first that exists, or "".
+static std::string existingImageFile(const std::string& directory, const std::string& name,
+                                     int imagesInDirectory, std::string* firstTried) {
     std::string inFolder = directory + "images/" + name;
     std::string beside = directory + name;
+    if (name[0] == '/') inFolder = beside = name;
     const std::string& first = imagesInDirectory ? inFolder : beside;
     const std::string& second = imagesInDirectory ? beside : inFolder;
+    if (firstTried) *firstTried = first;
     if (fileExists(first)) return first;
     if (fileExists(second)) return second;
-    return first;
+    return std::string();
+}
+
+std::string findImageFile(const std::string& directory, const std::string& name,
+                          int imagesInDirectory) {
+    std::string first;
+    const std::string converted = fileSystemName(name.c_str());
+    std::string found = existingImageFile(directory, converted, imagesInDirectory, &first);
+    // Notebooks that older versions saved in a single-byte code page wrote
+    // the file system's bytes as the name.
+    if (found.empty() && converted != name)
+        found = existingImageFile(directory, name, imagesInDirectory, nullptr);
+    return found.empty() ? first : found;
 }
 
 }  // namespace kalix

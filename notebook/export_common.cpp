@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/file_names.h"
 #include "base/html_entities.h"
 #include "base/settings.h"
 #include "base/text.h"
@@ -154,7 +155,8 @@ static std::string fileNameOf(const std::string& path) {
 ExportNames exportNames(NotebookEditor& editor, const char* path, int markdown) {
     ExportNames names;
     names.directory = directoryOf(path);
-    names.base = fileNameOf(path);
+    // The base is text of the code page, as the title and the links are.
+    names.base = codePageName(fileNameOf(path).c_str());
     size_t dot = names.base.rfind('.');
     if (dot != std::string::npos && dot > 0) names.base.erase(dot);
     names.start = editor.document().getFirstLine();
@@ -204,9 +206,9 @@ static std::string relativeTo(const std::string& directory, const String* saved)
 std::string imageLink(const NotebookLine* line, const ExportNames& names,
                       const NotebookOptions& options, int large, int encode) {
     const char* text = line->text.getText();
-    if (text[0] == '~') return encode ? encodeLink(text + 1) : std::string(text + 1);
-    std::string name = relativeTo(
-        names.directory, large ? line->largeImageFileName.get() : line->imageFileName.get());
+    if (text[0] == '~') return encode ? encodeLink(text + 1) : fileSystemName(text + 1);
+    const String* saved = large ? line->largeImageFileName.get() : line->imageFileName.get();
+    std::string name = codePageName(relativeTo(names.directory, saved).c_str());
     if (name.empty()) {
         char number[32];
         std::snprintf(number, sizeof number, "-%03d", line->imageNumber);
@@ -216,7 +218,7 @@ std::string imageLink(const NotebookLine* line, const ExportNames& names,
         if (large) name += "-large";
         name += ".png";
     }
-    return encode ? encodeLink(name) : name;
+    return encode ? encodeLink(name) : fileSystemName(name.c_str());
 }
 
 void makeImageFolder(const ExportNames& names, const NotebookOptions& options) {

@@ -450,9 +450,11 @@ int isNumberChar(int character);
 int deleteFileIfPresent(const char* path);
 // The directory part of a path with its "/", or "" for a bare name.
 std::string directoryOf(const std::string& path);
-// The file an image name refers to: "images/" + name first when
-// imagesInDirectory is on, else the name first; the first that exists, or
-// the first tried. Relative names are taken in `directory`.
+// The file an image name (text of the code page) refers to: "images/" +
+// name first when imagesInDirectory is on, else the name first; the first
+// that exists, or the first tried. Relative names are taken in `directory`
+// (a name of the file system). A name that the file system has only as the
+// bytes of the text is found too.
 std::string findImageFile(const std::string& directory, const std::string& name,
                           int imagesInDirectory);
 
