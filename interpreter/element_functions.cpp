@@ -178,24 +178,65 @@ void cosComplex(const double* z, double* result) {
     checkLibraryPair(z, result);
 }
 
+namespace {
+
+struct LongComplex {
+    long double re, im;
+};
+
+LongComplex operator*(LongComplex a, LongComplex b) {
+    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+
+// z^n for an integer n, 0 < |n| <= 1024, by squaring in long double: the
+// parts that are exact stay exact ((1+i)^2 is 2i). False where a partial
+// power leaves the long doubles.
+bool integerPower(double re1, double im1, double n, double* re, double* im) {
+    LongComplex result{1, 0}, square{re1, im1};
+    for (long k = long(std::fabs(n)); k > 0; k >>= 1) {
+        if (k & 1) result = result * square;
+        if (k > 1) square = square * square;
+    }
+    if (n < 0) {
+        const long double d = result.re * result.re + result.im * result.im;
+        result = {result.re / d, -result.im / d};
+    }
+    if (!std::isfinite(result.re) || !std::isfinite(result.im)) return false;
+    *re = double(result.re);
+    *im = double(result.im);
+    return true;
+}
+
+}  // namespace
+
+// z^w = exp(w log z), 0 only for z = 0 and 1 only for w = 0. Taken in
+// long double: the real part of w log z reaches hundreds, and its rounding
+// in double alone would cost the result a hundred units in the last place.
 void powerComplex(double re1, double im1, double re2, double im2, double* re, double* im) {
-    if (std::fabs(re2) < currentEpsilon && std::fabs(im2) < currentEpsilon) {
+    if (re2 == 0 && im2 == 0) {
         *re = 1;
         *im = 0;
         return;
     }
-    if (std::fabs(re1) < currentEpsilon && std::fabs(im1) < currentEpsilon) {
+    if (re1 == 0 && im1 == 0) {
         *re = 0;
         *im = 0;
         return;
     }
-    const double z[2] = {re1, im1}, w[2] = {re2, im2};
-    double logZ[2], product[2], value[2];
-    logComplex(z, logZ);
-    multiplyPairs(w, logZ, product);
-    expComplex(product, value);
-    *re = value[0];
-    *im = value[1];
+    if (im2 == 0 && std::fabs(re2) <= 1024 && std::nearbyint(re2) == re2 &&
+        integerPower(re1, im1, re2, re, im)) {
+        const double base[2] = {re1, im1}, value[2] = {*re, *im};
+        checkLibraryPair(base, value);  // beyond the doubles
+        return;
+    }
+    const long double logModulus = std::log(std::hypot((long double)re1, (long double)im1));
+    const long double angle = std::atan2((long double)im1, (long double)re1);
+    const long double a = re2 * logModulus - im2 * angle, b = re2 * angle + im2 * logModulus;
+    const long double modulus = std::exp(a);
+    *re = double(modulus * std::cos(b));
+    *im = double(modulus * std::sin(b));
+    const double exponent[2] = {double(a), double(b)}, value[2] = {*re, *im};
+    checkLibraryPair(exponent, value);
 }
 
 void convertToComplex(header* argument) {
