@@ -13,6 +13,7 @@
 #include "interpreter/output.h"
 #include "interpreter/value_helpers.h"
 #include "interpreter/values.h"
+#include "numerics/complex_power.h"
 
 namespace kalix {
 
@@ -178,40 +179,8 @@ void cosComplex(const double* z, double* result) {
     checkLibraryPair(z, result);
 }
 
-namespace {
-
-struct LongComplex {
-    long double re, im;
-};
-
-LongComplex operator*(LongComplex a, LongComplex b) {
-    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-}
-
-// z^n for an integer n, 0 < |n| <= 1024, by squaring in long double: the
-// parts that are exact stay exact ((1+i)^2 is 2i). False where a partial
-// power leaves the long doubles.
-bool integerPower(double re1, double im1, double n, double* re, double* im) {
-    LongComplex result{1, 0}, square{re1, im1};
-    for (long k = long(std::fabs(n)); k > 0; k >>= 1) {
-        if (k & 1) result = result * square;
-        if (k > 1) square = square * square;
-    }
-    if (n < 0) {
-        const long double d = result.re * result.re + result.im * result.im;
-        result = {result.re / d, -result.im / d};
-    }
-    if (!std::isfinite(result.re) || !std::isfinite(result.im)) return false;
-    *re = double(result.re);
-    *im = double(result.im);
-    return true;
-}
-
-}  // namespace
-
-// z^w = exp(w log z), 0 only for z = 0 and 1 only for w = 0. Taken in
-// long double: the real part of w log z reaches hundreds, and its rounding
-// in double alone would cost the result a hundred units in the last place.
+// z^w = exp(w log z) (numerics/complex_power.h), 0 only for z = 0 and 1
+// only for w = 0; a result beyond the doubles is error 51.
 void powerComplex(double re1, double im1, double re2, double im2, double* re, double* im) {
     if (re2 == 0 && im2 == 0) {
         *re = 1;
@@ -223,20 +192,9 @@ void powerComplex(double re1, double im1, double re2, double im2, double* re, do
         *im = 0;
         return;
     }
-    if (im2 == 0 && std::fabs(re2) <= 1024 && std::nearbyint(re2) == re2 &&
-        integerPower(re1, im1, re2, re, im)) {
-        const double base[2] = {re1, im1}, value[2] = {*re, *im};
-        checkLibraryPair(base, value);  // beyond the doubles
-        return;
-    }
-    const long double logModulus = std::log(std::hypot((long double)re1, (long double)im1));
-    const long double angle = std::atan2((long double)im1, (long double)re1);
-    const long double a = re2 * logModulus - im2 * angle, b = re2 * angle + im2 * logModulus;
-    const long double modulus = std::exp(a);
-    *re = double(modulus * std::cos(b));
-    *im = double(modulus * std::sin(b));
-    const double exponent[2] = {double(a), double(b)}, value[2] = {*re, *im};
-    checkLibraryPair(exponent, value);
+    complexPower(re1, im1, re2, im2, re, im);
+    const double base[2] = {re1, im1}, exponent[2] = {re2, im2}, value[2] = {*re, *im};
+    if (std::isfinite(exponent[0]) && std::isfinite(exponent[1])) checkLibraryPair(base, value);
 }
 
 void convertToComplex(header* argument) {

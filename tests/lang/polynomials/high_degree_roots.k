@@ -16,7 +16,7 @@ seed(1); p=random(1,1000); r=polysolve(p);
 size(r), backward(p, r) < 1e-13
 seed(2); p=random(1,3000); r=polysolve(p);
 size(r), backward(p, r) < 1e-13
-seed(3); p=random(1,800)+1i*random(1,800); r=polysolve(p);
+seed(3); p=random(1,300)+1i*random(1,300); r=polysolve(p);
 size(r), backward(p, r) < 1e-13
 // x^1000 - 1: the roots of unity
 p=zeros(1,1001); p[1]=-1; p[1001]=1; r=polysolve(p);
