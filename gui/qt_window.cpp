@@ -496,6 +496,55 @@ void FrameWidget::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+// The frame's margins around the window (zero until a window manager has
+// framed it).
+static QMargins frameMarginsOf(const QWidget* frame) {
+    const QRect outer = frame->frameGeometry(), inner = frame->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
+// The wanted placement fitted into the work area with the frame's margins.
+static void fitPlacement(WindowParts& parts, const QMargins& margins) {
+    const QRect& wanted = parts.wantedPlacement;
+    int x = wanted.x(), y = wanted.y();
+    int width = wanted.width() + margins.left() + margins.right();
+    int height = wanted.height() + margins.top() + margins.bottom();
+    fitToWorkArea(x, y, width, height, screenWorkArea());
+    parts.fittedMargins = margins;
+    parts.fittedPosition = QPoint(x, y);
+    parts.frame->move(x, y);
+    parts.frame->resize(std::max(1, width - margins.left() - margins.right()),
+                        std::max(1, height - margins.top() - margins.bottom()));
+}
+
+// A frame arrived or changed since the placement was fitted, or the frame
+// is not where it was put (a window shown again after it lost its frame
+// was placed by its old margins): fitted again (a window shown normally
+// only; maximised or full screen it has its own rectangle). Done once the
+// window manager's frame was taken into account.
+static void fitWhenFramed(WindowParts& parts) {
+    QWidget* frame = parts.frame;
+    if (!parts.fitPending || !frame->isVisible() ||
+        (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QMargins margins = frameMarginsOf(frame);
+    if (margins == parts.fittedMargins && frame->frameGeometry().topLeft() == parts.fittedPosition)
+        return;
+    fitPlacement(parts, margins);
+    if (!margins.isNull()) parts.fitPending = false;
+}
+
+void FrameWidget::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    fitWhenFramed(owner.parts());
+}
+
+void FrameWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitWhenFramed(owner.parts());
+}
+
 // --- StandardWindow ---------------------------------------------------------------------------
 
 static int scrollCodeOf(int action) {
@@ -656,6 +705,13 @@ void StandardWindow::getWindowSize(int& width, int& height) const {
 
 void StandardWindow::setWindowRectangle(int x, int y, int width, int height) {
     QWidget* frame = widgets->frame;
+    widgets->fitPending = false;
+    // Without a frame the window is the rectangle (the toolkit may still
+    // remember the margins of the frame it had).
+    if (frame->windowFlags() & Qt::FramelessWindowHint) {
+        frame->setGeometry(x, y, std::max(1, width), std::max(1, height));
+        return;
+    }
     frame->move(x, y);
     resizeWindow(width, height);
 }
@@ -669,8 +725,16 @@ void StandardWindow::getPlacement(int& x, int& y, int& width, int& height) const
 }
 
 void StandardWindow::setPlacement(int x, int y, int width, int height) {
+    widgets->fitPending = false;
     widgets->frame->move(x, y);
     widgets->frame->resize(std::max(1, width), std::max(1, height));
+}
+
+void StandardWindow::placeInWorkArea(int x, int y, int width, int height) {
+    WindowParts& parts = *widgets;
+    parts.wantedPlacement = QRect(x, y, width, height);
+    parts.fitPending = true;
+    fitPlacement(parts, frameMarginsOf(parts.frame));
 }
 
 void StandardWindow::resizeWindow(int width, int height) {
@@ -805,11 +869,27 @@ void postQuitMessage(int code) {
 
 int isGuiRunning() { return guiRunning.load(); }
 
-void getScreenWorkArea(int& width, int& height) {
+WorkArea screenWorkArea() {
     QScreen* screen = QGuiApplication::primaryScreen();
-    QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    width = area.width();
-    height = area.height();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    return WorkArea{area.left(), area.top(), area.left() + area.width(),
+                    area.top() + area.height()};
+}
+
+void getScreenWorkArea(int& width, int& height) {
+    const WorkArea area = screenWorkArea();
+    width = area.right - area.left;
+    height = area.bottom - area.top;
+}
+
+void fitToWorkArea(int& x, int& y, int& width, int& height, const WorkArea& area) {
+    if (x > area.right - width) x = area.right - width;
+    if (x < area.left) x = area.left;
+    if (x + width > area.right) width = area.right - x;
+    if (height < 400) height = 400;
+    if (y > area.bottom - height) y = area.bottom - height;
+    if (y < area.top) y = area.top;
+    if (y + height > area.bottom) height = area.bottom - y;
 }
 
 }  // namespace kalix
