@@ -366,6 +366,7 @@ static int windowKeyOf(const QKeyEvent* event) {
         case Qt::Key_Escape:
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
+        case Qt::Key_Space:
             return 0;
         default:
             return event->text().isEmpty() ? windowKeyOther : 0;
@@ -390,6 +391,10 @@ void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
             owner.onKey(keyEventCharacter, 9, 0);
+            return;
+        case Qt::Key_Space:
+            // X gives Ctrl+Space no text; the window makes it the hard space.
+            owner.onKey(keyEventCharacter, ' ', 0);
             return;
     }
     QString typed = pendingHalf + event->text();

@@ -154,6 +154,47 @@ def full_screen_round_trips(s):
         s.fail("stored %s, was %s" % (stored_geometry(s), stored))
 
 
+def typed(s, window, keys):
+    """Keys (names with "+" or of one key) and texts typed into a window."""
+    s.xdotool("windowfocus", "--sync", window)
+    for key in keys:
+        if key in ("Return", "F9", "ctrl+a") or "+space" in key:
+            s.xdotool("key", key)
+        else:
+            s.xdotool("type", "--delay", "15", key)
+
+
+def hard_space_from_the_keyboard(s):
+    """Ctrl+Space types the hard space in the notebook and in the internal
+    editor, a letter of names: "a b=7" then "a b" gives 7, "c d=5" edited
+    with F9 then "c d" gives 5, in the code page users get (65001) and in
+    1252; the saved notebook holds the hard space as UTF-8 (C2 A0)."""
+    s.write(".kalix.profile", QUIET)
+    for code_page in ([], ["-codepage", "1252"]):
+        s.write("hard.kn", ">\n")
+        window = started(s, *code_page, "hard.kn")
+        for keys in (("a", "ctrl+space", "b=7", "Return"), ("a", "ctrl+space", "b", "Return"),
+                     ("c=1", "F9")):
+            typed(s, window, keys)
+        # F9 edits the command in the internal editor; OK (the first button
+        # at the bottom left) puts it back.
+        editor = s.wait_window("^Internal Editor$")
+        typed(s, editor, ("ctrl+a", "c", "ctrl+space", "d=5"))
+        height = s.geometry(editor)[3]
+        s.xdotool("mousemove", "--window", editor, "40", str(height - 22), "click", "1")
+        s.wait_for("the editor closed", lambda: s.window_closed(editor))
+        for keys in (("Return",), ("c", "ctrl+space", "d", "Return")):
+            typed(s, window, keys)
+        s.keys(window, "ctrl+s")
+        lines = [b">a\xc2\xa0b=7", b"7", b">a\xc2\xa0b", b"7", b">c\xc2\xa0d=5", b"5",
+                 b">c\xc2\xa0d", b"5"]
+        if not poll(lambda: [line.strip() for line in
+                             s.read("hard.kn").lstrip(b"\xef\xbb\xbf").splitlines()][:8] ==
+                    lines, 30):
+            s.fail("saved %s (code page %s)" % (s.read("hard.kn"), code_page))
+        quit_with_alt_f4(s, window)
+
+
 def with_screen(case, screen):
     """The case on a screen of that size, under openbox."""
     def run(s):
@@ -169,4 +210,5 @@ if not shutil.which("openbox"):
     print("SKIPPED: not installed: openbox")
     sys.exit(77)
 sys.exit(run_cases([with_screen(case, screen) for screen in ("1024x768", "1600x900")
-                    for case in (windows_fit_the_screen, full_screen_round_trips)], KALIX, WORK))
+                    for case in (windows_fit_the_screen, full_screen_round_trips)] +
+                   [with_screen(hard_space_from_the_keyboard, "1280x1024")], KALIX, WORK))
