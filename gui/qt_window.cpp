@@ -25,6 +25,7 @@
 #include <tuple>
 
 #include "base/text.h"
+#include "graphics/antialias.h"
 #include "gui/gui_bridge.h"
 #include "gui/qt_pixels.h"
 #include "gui/qt_window_parts.h"
@@ -249,6 +250,24 @@ std::shared_ptr<WindowImage> decodeImage(const std::string& bytes) {
         image = opaque;
     }
     return std::make_shared<QtImage>(image.convertToFormat(QImage::Format_RGB32));
+}
+
+std::shared_ptr<WindowImage> decodeImage(const std::string& bytes, int width, int height) {
+    std::shared_ptr<WindowImage> decoded = decodeImage(bytes);
+    if (!decoded || width <= 0 || height <= 0 ||
+        (decoded->width() == width && decoded->height() == height))
+        return decoded;
+    const QImage& image = static_cast<const QtImage&>(*decoded).image;
+    PixelImage source, target;
+    if (!source.allocate(image.width(), image.height()) || !target.allocate(width, height))
+        return decoded;
+    for (int y = 0; y < image.height(); y++)
+        std::memcpy(source.row(y), image.constScanLine(y), size_t(image.width()) * 4);
+    resampleInto(source, target);
+    QImage shown(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; y++)
+        std::memcpy(shown.scanLine(y), target.row(y), size_t(width) * 4);
+    return std::make_shared<QtImage>(std::move(shown));
 }
 
 std::unique_ptr<OffscreenImage> OffscreenImage::make(int width, int height) {

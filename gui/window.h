@@ -112,6 +112,9 @@ class WindowImage {
 // A PNG (or any image format the toolkit reads) from its bytes; null when
 // the bytes are no readable image.
 std::shared_ptr<WindowImage> decodeImage(const std::string& bytes);
+// The same at another size: each pixel the mean of the area it covers (as
+// a picture is written at the size it is shown), so that thin strokes stay.
+std::shared_ptr<WindowImage> decodeImage(const std::string& bytes, int width, int height);
 
 // What a window paints on. Texts are UTF-8; a text's y is the top of its
 // cell.
