@@ -129,6 +129,17 @@ class PicturesTest : public WindowTest {
             [path](const char*) { return path; }, [](std::string&, std::string&) { return true; });
     }
 
+    // The comment above the last command, its formulas rendered in the
+    // test's folder.
+    void commentLastCommand(const char* text) {
+        writeSetting("latexdir", folder.c_str());
+        {
+            TextLockHold hold(editor(), "test");
+            editor().setCursorLine(editor().lastLine(), 1);
+        }
+        editor().setComment(text);
+    }
+
     std::string folder;
     BoxWatcher boxes;
 };
@@ -248,12 +259,7 @@ TEST_F(PicturesTest, ImageFilesMatricesAndAnaglyphs) {
 
 TEST_F(PicturesTest, ALatexCommentShowsTheFormulaAndAnErrorShowsTheLog) {
     if (!haveLatex()) GTEST_SKIP() << "latex or dvipng is not installed";
-    writeSetting("latexdir", folder.c_str());
-    {
-        TextLockHold hold(editor(), "test");
-        editor().setCursorLine(editor().lastLine(), 1);
-    }
-    editor().setComment("latex: \\int_0^1 x^2\\,dx");
+    commentLastCommand("latex: \\int_0^1 x^2\\,dx");
     ASSERT_EQ(pictures().size(), 1u);
     EXPECT_GT(pictures()[0].width, 10);
     {
@@ -320,12 +326,7 @@ static int fewestDifferingPixels(const QImage& whole, const QImage& part) {
 // them as their saved files do, thin strokes (the bar of "+") included.
 TEST_F(PicturesTest, FormulaPicturesShowAsTheirSavedFiles) {
     if (!haveLatex()) GTEST_SKIP() << "latex or dvipng is not installed";
-    writeSetting("latexdir", folder.c_str());
-    {
-        TextLockHold hold(editor(), "test");
-        editor().setCursorLine(editor().lastLine(), 1);
-    }
-    editor().setComment("latex: \\sqrt{x^2+1}\r\nlatex: e^{i\\pi}+1=0");
+    commentLastCommand("latex: \\sqrt{x^2+1}\r\nlatex: e^{i\\pi}+1=0");
     ASSERT_EQ(pictures().size(), 2u);
     ASSERT_TRUE(waitFor([this] { return window->redrawText(); }));
     const QImage shot = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
