@@ -536,25 +536,22 @@ static void fitPlacement(WindowParts& parts, const QMargins& margins) {
     int height = wanted.height() + margins.top() + margins.bottom();
     fitToWorkArea(x, y, width, height, screenWorkArea());
     parts.fittedMargins = margins;
-    parts.fittedPosition = QPoint(x, y);
     parts.frame->move(x, y);
     parts.frame->resize(std::max(1, width - margins.left() - margins.right()),
                         std::max(1, height - margins.top() - margins.bottom()));
 }
 
-// A frame arrived or changed since the placement was fitted, or the frame
-// is not where it was put (a window shown again after it lost its frame
-// was placed by its old margins): fitted again (a window shown normally
-// only; maximised or full screen it has its own rectangle). Done once the
-// window manager's frame was taken into account.
+// A frame arrived or changed since the placement was fitted: fitted again
+// (a window shown normally only; maximised or full screen it has its own
+// rectangle). Done once the window manager's frame was taken into account;
+// the user's moves and resizes change no margins and stay.
 static void fitWhenFramed(WindowParts& parts) {
     QWidget* frame = parts.frame;
     if (!parts.fitPending || !frame->isVisible() ||
         (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     const QMargins margins = frameMarginsOf(frame);
-    if (margins == parts.fittedMargins && frame->frameGeometry().topLeft() == parts.fittedPosition)
-        return;
+    if (margins == parts.fittedMargins) return;
     fitPlacement(parts, margins);
     if (!margins.isNull()) parts.fitPending = false;
 }

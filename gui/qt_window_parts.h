@@ -48,11 +48,10 @@ struct WindowParts {
     bool caretPhase = true;
     // A placement to fit into the work area again once the window
     // manager's frame is known (placeInWorkArea): the placement asked for
-    // and the frame's margins and position it was last fitted with.
+    // and the frame's margins it was last fitted with.
     bool fitPending = false;
     QRect wantedPlacement;
     QMargins fittedMargins;
-    QPoint fittedPosition;
 };
 
 // The QString of a text in the program's code page.
