@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/file_names.h"
 #include "base/settings.h"
 #include "interpreter/commands.h"
 #include "interpreter/engine_services.h"
@@ -71,10 +72,11 @@ static FILE* openCandidate(const std::string& name, const char* mode, int tryExt
 }
 
 // A path entry beginning with a backslash is relative to the program
-// directory.
+// directory. Entries are text of the code page; the result is the file
+// system's name.
 static std::string pathEntry(int i) {
-    const char* entry = pathList[i] ? pathList[i] : "";
-    if (entry[0] == '\\') return std::string(getProgramDir()) + (entry + 1);
+    const std::string entry = fileSystemName(pathList[i] ? pathList[i] : "");
+    if (entry[0] == '\\') return std::string(getProgramDir()) + entry.substr(1);
     return entry;
 }
 
@@ -134,7 +136,7 @@ static bool evaluateStringArgument(char* buffer, size_t size, const char* tooLon
     char* top = newram;
     header* value = resolveValue(evaluateExpression());
     if (errorCode) return false;
-    if (!value || value->kind != kindString) {
+    if (!value || value->kind != kindString || isNoneMarker(value)) {
         fail(errorFailed, "String value expected!\n");
     } else if (std::strlen(stringOf(value)) >= size) {
         fail(errorFailed, "%s", tooLong);
@@ -192,7 +194,7 @@ static void skipByteOrderMark(FILE* file) {
 // and the outer file are restored afterwards.
 static void runProgramFile(const char* name, bool quiet) {
     FILE* outerFile = loadFile;
-    FILE* file = openFileInPath(name, "r", 1, 1);
+    FILE* file = openFileInPath(fileSystemName(name).c_str(), "r", 1, 1);
     if (!file) {
         fail(errorOpenFile, "Could not open %s!\n", name);
         return;
@@ -223,7 +225,7 @@ static void runProgramFile(const char* name, bool quiet) {
 }
 
 static void runPythonFile(const char* name) {
-    const char* text = callPyRunFile(name);
+    const char* text = callPyRunFile(fileSystemName(name).c_str());
     if (!errorCode && *text && *scanPointer != ';') printFormatted("%s\n", text);
     if (*scanPointer == ';') scanPointer++;
 }
@@ -363,13 +365,13 @@ static bool readNameArgument(char* buffer, size_t size) {
 static void cdCommand() {
     skipSpaces();
     if (atStatementEnd()) {
-        printFormatted("%s\n", changeDirectory(""));
+        printFormatted("%s\n", codePageName(changeDirectory("")).c_str());
         return;
     }
     static char directory[0x8000];
     if (!readNameArgument(directory, sizeof directory)) return;
-    const char* current = changeDirectory(directory);
-    if (*scanPointer != ';') printFormatted("%s\n", current);
+    const std::string current = codePageName(changeDirectory(fileSystemName(directory).c_str()));
+    if (*scanPointer != ';') printFormatted("%s\n", current.c_str());
     skipSeparator();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_names.h"
 #include "base/html_entities.h"
 #include "base/text.h"
 #include "interpreter/state.h"
@@ -482,11 +483,19 @@ int NotebookEditor::insertCommentImage(const char* text, int factor, const char*
 
 // --- what a comment line shows ---------------------------------------------------
 
-std::string NotebookEditor::drawnText(const NotebookLine* line, int startColumn) {
+// The line's text from a column on.
+static const char* textFrom(const NotebookLine* line, int startColumn) {
     int length = line->text.length();
-    const char* text = line->text.getText() + (startColumn < 0        ? 0
-                                               : startColumn > length ? length
-                                                                      : startColumn);
+    return line->text.getText() + (startColumn < 0        ? 0
+                                   : startColumn > length ? length
+                                                          : startColumn);
+}
+
+std::string NotebookEditor::drawnText(const NotebookLine* line, int startColumn) {
+    return drawnTextOf(line, textFrom(line, startColumn));
+}
+
+std::string NotebookEditor::drawnTextOf(const NotebookLine* line, const char* text) {
     if (line->kind == lineComment) {
         if (startsWith(text, "See: ") || startsWith(text, "see: ")) {
             const char* bar = std::strstr(text, " | ");
@@ -519,10 +528,12 @@ static std::string linkMarkup(const std::string& target, const std::string& labe
 
 std::string NotebookEditor::commentLineMarkup(const NotebookLine* line, int startColumn,
                                               int markdown) {
-    int length = line->text.length();
-    std::string text = line->text.getText() + (startColumn < 0        ? 0
-                                               : startColumn > length ? length
-                                                                      : startColumn);
+    return commentTextMarkup(line, textFrom(line, startColumn), markdown);
+}
+
+std::string NotebookEditor::commentTextMarkup(const NotebookLine* line, const char* from,
+                                              int markdown) {
+    std::string text = from;
     if ((startsWith(text.c_str(), "See: ") || startsWith(text.c_str(), "see: ")) &&
         text.find(',') == std::string::npos) {
         std::string link = text.substr(5);
@@ -537,7 +548,7 @@ std::string NotebookEditor::commentLineMarkup(const NotebookLine* line, int star
         return linkMarkup(target, label, markdown);
     }
     if (startsWith(text.c_str(), "http")) return linkMarkup(text, text, 0);
-    std::string shown = drawnText(line, startColumn);
+    std::string shown = drawnTextOf(line, from);
     std::string out;
     for (char c : shown) {
         if (!markdown && c == '&')
@@ -566,16 +577,30 @@ static bool fileExists(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-std::string findImageFile(const std::string& directory, const std::string& name,
-                          int imagesInDirectory) {
-    if (!name.empty() && name[0] == '/') return name;
+// The candidates of one name, the first that exists, or "".
+static std::string existingImageFile(const std::string& directory, const std::string& name,
+                                     int imagesInDirectory, std::string* firstTried) {
     std::string inFolder = directory + "images/" + name;
     std::string beside = directory + name;
+    if (name[0] == '/') inFolder = beside = name;
     const std::string& first = imagesInDirectory ? inFolder : beside;
     const std::string& second = imagesInDirectory ? beside : inFolder;
+    if (firstTried) *firstTried = first;
     if (fileExists(first)) return first;
     if (fileExists(second)) return second;
-    return first;
+    return std::string();
+}
+
+std::string findImageFile(const std::string& directory, const std::string& name,
+                          int imagesInDirectory) {
+    std::string first;
+    const std::string converted = fileSystemName(name.c_str());
+    std::string found = existingImageFile(directory, converted, imagesInDirectory, &first);
+    // Notebooks that older versions saved in a single-byte code page wrote
+    // the file system's bytes as the name.
+    if (found.empty() && converted != name)
+        found = existingImageFile(directory, name, imagesInDirectory, nullptr);
+    return found.empty() ? first : found;
 }
 
 }  // namespace kalix

@@ -51,7 +51,7 @@ class ExportHold {
 
 // Names derived from the export path P.
 struct ExportNames {
-    std::string base;       // P's file name without directory and extension
+    std::string base;       // P's file name without directory and extension (code page)
     std::string directory;  // P's directory with its "/", or ""
     std::string title;      // the base, or the text of a first heading (markup)
     NotebookLine* start;    // the first line to export (after a title heading)
@@ -68,6 +68,12 @@ int plainStartsWith(const NotebookLine* line, const char* prefix);
 int isBlankComment(const NotebookLine* line);
 // A comment line "mathjax: ", or "latex: " when `latexAsMathJax`.
 int isFormulaComment(const NotebookLine* line, int latexAsMathJax);
+// The text of the line as the exports write it: the line's text, but for a
+// line read with characters the code page cannot hold and unchanged since,
+// the text the file held, in UTF-8 behind the mark.
+std::string exportText(const NotebookLine* line);
+// exportText from `skip` bytes past its mark on, the mark kept.
+std::string exportTextFrom(const NotebookLine* line, size_t skip);
 // The line as HTML (markdown 0) or Markdown from `skip` characters past
 // its mark on; UTF-8 text keeps the mark, so that ExportText::put takes it
 // as it is.
@@ -85,8 +91,9 @@ NotebookLine* lastRowOf(NotebookLine* line);
 // The file an image row's picture was saved to, relative to the export's
 // directory: the file the last save wrote when it lies in that directory,
 // else the name the notebook writer gives it. `large` names the large
-// variant. With `encode`, blanks and characters that end a link are
-// percent-encoded.
+// variant. With `encode` a link of a page: text of the code page, blanks
+// and characters that end a link percent-encoded; without, the file name
+// as the file system has it.
 std::string imageLink(const NotebookLine* line, const ExportNames& names,
                       const NotebookOptions& options, int large, int encode = 1);
 // The image folder beside the export, made when images are saved there.

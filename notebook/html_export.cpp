@@ -301,24 +301,17 @@ NotebookLine* HtmlExport::bodyLines(NotebookLine* line) {
 
 NotebookLine* HtmlExport::comment(NotebookLine* line) {
     if (isFormulaComment(line, options.latexAsMathJax)) {
-        int marker = plainStartsWith(line, "mathjax: ") ? 9 : 7;
-        std::string rest = plainText(line) + marker;
-        if (plainText(line) != line->text.getText()) rest = utf8Mark + rest;
-        formula(rest);
+        formula(exportTextFrom(line, plainStartsWith(line, "mathjax: ") ? 9 : 7));
         NotebookLine* next = line->next;
         if (next && next->kind == lineComment && next->image) next = lastRowOf(next)->next;
         return next;
     }
     if (line->heading) {
-        std::string anchor = plainText(line);
+        std::string anchor = exportText(line);
         for (char& c : anchor)
             if (c == ' ') c = '_';
-        if (plainText(line) != line->text.getText())
-            anchor = utf8Mark + attribute(anchor);
-        else
-            anchor = attribute(anchor);
         out.put("<h1 class=\"comment\"><a name=\"");
-        out.put(anchor);
+        out.put(attribute(anchor));
         out.put("\">");
         out.put(lineMarkup(line, 0, 0));
         out.put("</a></h1>\n");

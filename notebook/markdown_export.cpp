@@ -32,8 +32,9 @@ class MarkdownExport {
     }
     // A body line as code: its text after the "$".
     void bodyLine(const NotebookLine* line, int html) {
-        std::string text = line->text.length() > 0 ? line->text.getText() + 1 : "";
-        out.put("    " + (html ? escapeHtml(text) : text) + "\n");
+        std::string text = exportTextFrom(line, 1);
+        out.put("    ");
+        out.put((html ? escapeHtml(text) : text) + "\n");
     }
     void text(const NotebookLine* line, int skip = 0) { out.put(lineMarkup(line, skip, 0)); }
 
@@ -70,8 +71,10 @@ NotebookLine* MarkdownExport::block(NotebookLine* line) {
     switch (line->kind) {
         case lineOutput:
             // Code blocks show their text as it is: no escaping.
-            for (; line && line->kind == lineOutput && !line->image; line = line->next)
-                out.put(std::string("    ") + line->text.getText() + "\n");
+            for (; line && line->kind == lineOutput && !line->image; line = line->next) {
+                out.put("    ");
+                out.put(exportText(line) + "\n");
+            }
             out.put("\n");
             return line;
         case lineCommand:
@@ -117,13 +120,7 @@ NotebookLine* MarkdownExport::command(NotebookLine* line) {
 
 NotebookLine* MarkdownExport::comment(NotebookLine* line) {
     if (isFormulaComment(line, options.latexAsMathJax)) {
-        int marker = plainStartsWith(line, "mathjax: ") ? 9 : 7;
-        std::string rest = plainText(line) + marker;
-        if (plainText(line) != line->text.getText())
-            rest = utf8Mark + escapeHtml(rest);
-        else
-            rest = escapeHtml(rest);
-        formula(rest);
+        formula(escapeHtml(exportTextFrom(line, plainStartsWith(line, "mathjax: ") ? 9 : 7)));
         NotebookLine* next = line->next;
         if (next && next->kind == lineComment && next->image) next = lastRowOf(next)->next;
         return next;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_names.h"
 #include "base/file_reading.h"
 #include "base/stale_temporaries.h"
 #include "base/text.h"
@@ -385,10 +386,13 @@ static bool buildSaveJob(NotebookEditor& editor, const std::string& path, SaveJo
             char buffer[64];
             std::string part = imageNamePart(line->text.getText());
             std::snprintf(buffer, sizeof buffer, "-%03d", number);
-            std::string stem = base + buffer + (part.empty() ? "" : "-" + part);
-            std::string name = stem + ".png";
+            // The line names the file in the code page, the file system
+            // in its own encoding.
+            std::string suffix = buffer + (part.empty() ? "" : "-" + part);
+            std::string name = codePageName(base.c_str()) + suffix + ".png";
+            std::string stem = base + fileSystemName(suffix.c_str());
             std::string large = job.imageFolder + stem + "-large.png";
-            SaveJob::LineUpdate update{job.imageFolder + name, std::string(), number};
+            SaveJob::LineUpdate update{job.imageFolder + stem + ".png", std::string(), number};
             job.images.push_back({line->image, update.imageFile, std::string()});
             if (line->largeImage) {
                 job.images.push_back({line->largeImage, large, std::string()});

@@ -19,6 +19,8 @@
 #include <complex>
 #include <cstdint>
 
+#include "numerics/interruption_poll.h"
+
 namespace kalix {
 
 struct RealArithmetic {
@@ -92,26 +94,6 @@ typename A::Value newtonValue(const typename A::Value* x, const typename A::Valu
     for (int k = degree - 1; k >= 0; k--) v = A::add(A::multiply(v, A::subtract(t, x[k])), d[k]);
     return v;
 }
-
-// Asks `interrupted` (may be null) about once per million operations: the
-// products and divisions below take m n operations, which run for minutes
-// with a million coefficients each.
-class InterruptionPoll {
-  public:
-    explicit InterruptionPoll(bool (*interrupted)()) : interrupted(interrupted) {}
-    // After `operations` more: true when the work is to stop.
-    bool after(int64_t operations) {
-        if (!interrupted) return false;
-        done += operations;
-        if (done < (int64_t(1) << 20)) return false;
-        done = 0;
-        return interrupted();
-    }
-
-  private:
-    bool (*interrupted)();
-    int64_t done = 0;
-};
 
 // r = p + q, max(m, n) coefficients; the longer operand's tail is copied.
 template <class A>

@@ -18,9 +18,12 @@
 #include "engines/maxima_bridge.h"
 #include "gui/file_menu_commands.h"
 #include "gui/kalix_menu.h"
+#include "gui/notebook_commands.h"
 #include "modal_helpers.h"
 #include "notebook/notebook_file_operations.h"
+#include "platform/child_process.h"
 #include "tests/documentation_pages.h"
+#include "tests/unit/installed_fonts.h"
 #include "window_fixture.h"
 
 namespace kalix {
@@ -474,6 +477,95 @@ TEST_F(FileCommandTest, ACodePage1252NotebookOpensRightAndSurvivesTheCommentDial
     EXPECT_NE(saved.find(comment), std::string::npos) << saved;
     EXPECT_TRUE(isValidUtf8(saved.data(), saved.size())) << saved;
     selectCodePage(1252);
+}
+
+namespace {
+
+// Greek and CJK in a comment and a command.
+const char worldComment[] = "\xCE\xB1\xCE\xB2\xCE\xB3 \xCE\xA9 \xE6\xBC\xA2\xE5\xAD\x97";
+const char worldCommand[] = ">s=\"\xCE\xB1\xCE\xB2\xCE\xB3 \xCE\xA9 \xE6\xBC\xA2\xE5\xAD\x97\";";
+
+// The style of LaTeX exports, beside the program.
+fs::path styleFile() {
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "kalnb.sty";
+}
+
+}  // namespace
+
+// Under code page 1252 a notebook read from a UTF-8 file keeps the
+// characters the code page cannot hold; the exports of the Extras menu
+// (HTML, Markdown, LaTeX) write them, in comments and commands.
+TEST_F(FileCommandTest, TheExtrasMenuExportsUnderCodePage1252HoldWhatTheNotebookKeeps) {
+    selectCodePage(1252);
+    std::string file = path("world.kn");
+    std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBF% " << worldComment << "\r\n"
+                                          << worldCommand << "\r\n>\r\n";
+    openNotebookFile(file.c_str());
+    fs::copy_file(styleFile(), path("kalnb.sty"));
+    writeIntSetting("generatelatexfileonly", 1);
+    QMenuBar* bar = window->parts().menuBar;
+    const std::string command = std::string(worldCommand).substr(1);
+    for (auto [id, made] : {std::pair<int, const char*>{2003, "world.html"},
+                            {7990, "world.md"},
+                            {7401, "world.tex"}}) {
+        std::vector<QAction*> items = menuActions(bar, id);
+        ASSERT_EQ(items.size(), 1u) << id;
+        ASSERT_TRUE(waitFor([] { return readyOnCommandLine(); })) << id;
+        whenModal([](QWidget* dialog) { clickControl(dialog, 1); });
+        items[0]->trigger();
+        ASSERT_TRUE(waitFor([&] { return exists(path(made)); })) << made;
+        ASSERT_TRUE(saveJobDone());
+        std::string exported = contents(path(made));
+        EXPECT_NE(exported.find(worldComment), std::string::npos) << exported;
+        EXPECT_NE(exported.find(command), std::string::npos) << exported;
+        EXPECT_EQ(exported.find("???"), std::string::npos) << exported;
+    }
+    std::string saved = contents(file);
+    EXPECT_NE(saved.find(worldComment), std::string::npos) << saved;
+    selectCodePage(65001);
+}
+
+// Extras > Generate PDF with Latex: Chinese and emoji come from installed
+// fonts that have them (pdftotext reads them back), and the message names
+// only a character no installed font has.
+TEST_F(FileCommandTest, GeneratePdfTakesWhatTheDocumentFontsLackFromInstalledFonts) {
+    if (locateProgram("", "lualatex").empty())
+        GTEST_SKIP() << "lualatex is not installed (texlive-luatex)";
+    if (locateProgram("", "pdftotext").empty())
+        GTEST_SKIP() << "pdftotext is not installed (poppler-utils)";
+    if (!installedFontHas(0x6F22) || !installedFontHas(0x5B57) || !installedFontHas(0x1F600))
+        GTEST_SKIP() << "no installed font has Chinese and emoji (fonts-droid-fallback)";
+    bool hieroglyphs = installedFontHas(0x13000);
+    std::string file = path("cjk.kn");
+    std::ofstream(file, std::ios::binary)
+        << "\xEF\xBB\xBF% \xE6\xBC\xA2\xE5\xAD\x97 and \xF0\x9F\x98\x80, lost "
+           "\xF0\x93\x80\x80\r\n>s=\"\xE6\xBC\xA2\xE5\xAD\x97 \xF0\x9F\x98\x80\";\r\n>\r\n";
+    openNotebookFile(file.c_str());
+    fs::copy_file(styleFile(), path("kalnb.sty"));
+    writeIntSetting("generatelatexfileonly", 0);
+    std::vector<QAction*> items = menuActions(window->parts().menuBar, 7401);
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_TRUE(waitFor([] { return readyOnCommandLine(); }));
+    whenModal([](QWidget* dialog) { clickControl(dialog, 1); });
+    items[0]->trigger();
+    std::string message;
+    answerNextBox(&message);
+    ASSERT_TRUE(waitFor([&] { return exists(path("cjk.pdf")); }, 60000));
+    ASSERT_TRUE(saveJobDone());
+    if (hieroglyphs) {
+        EXPECT_TRUE(postedJobsRan());
+        EXPECT_EQ(message, "");
+    } else {
+        ASSERT_TRUE(waitFor([&] { return !message.empty(); }));
+        EXPECT_EQ(message,
+                  "Kalix: The PDF lacks characters.\nNo font at hand has the characters "
+                  "\xF0\x93\x80\x80 (U+13000)");
+    }
+    std::string text = pdfText(path("cjk.pdf"));
+    EXPECT_NE(text.find("\xE6\xBC\xA2\xE5\xAD\x97 and \xF0\x9F\x98\x80"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("s=\"\xE6\xBC\xA2\xE5\xAD\x97 \xF0\x9F\x98\x80\""), std::string::npos)
+        << text;
 }
 
 // With "Create and use SVG Images" the HTML export saves, runs every command
