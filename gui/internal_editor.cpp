@@ -272,6 +272,7 @@ void editCursorCommand() {
     Dialog dialog(textWindow, 6);
     MultilineItem field(12, dialog, source.text);
     field.setItemFont(textWindow->getFonts().normal);
+    field.setHardSpaceKey();
     SaveButton save(10, dialog, field);
     LoadButton load(13, dialog, field);
     HelpButton help(dialog, "documentation/gui.html#Internal_Editor");

@@ -136,7 +136,7 @@ void NotebookPainter::drawPicture(int y, const NotebookLine* line) {
     int left = x - editor.getHorizontalScroll();
     if (line->imageMarked)
         surface.fill(left - 5, top - 5, width + 10, height + 10, notebookTextColour(5));
-    std::shared_ptr<WindowImage> pixels = pictures ? pictures(*line) : nullptr;
+    std::shared_ptr<WindowImage> pixels = pictures ? pictures(*line, width, height) : nullptr;
     if (pixels) {
         surface.drawImage(*pixels, left, top, width, height);
     } else {

@@ -2,6 +2,7 @@
 // function definition and a continued command, Ctrl+D, and the external
 // editor started on the file of a load or tccompile line.
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -164,6 +165,27 @@ TEST_F(EditorTest, AContinuedCommandEditedShorterKeepsItsLastOldLine) {
     editWith([this] { press(Qt::Key_F9); },
              [](const std::string&) { return std::optional<std::string>(); });
     EXPECT_EQ(lines(), (std::vector<std::string>{">c=1 ...", ">+2 ...", ">+3"}));
+}
+
+// Hard spaces (letters of names) come back from the editor as they went
+// in, and Ctrl+Space types one there.
+TEST_F(EditorTest, HardSpacesStayAndCtrlSpaceTypesOne) {
+    setLines({">a\u00a0b=1"}, 0);
+    bool shown = false;
+    whenModal([&](QWidget* dialog) {
+        shown = true;
+        auto* field = controlById<QPlainTextEdit>(dialog, 12);
+        ASSERT_NE(field, nullptr);
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClicks(field, ";c");
+        QTest::keyClick(field, Qt::Key_Space, Qt::ControlModifier);
+        QTest::keyClicks(field, "d=2");
+        clickControl(dialog, 1);
+    });
+    activateAgain(frame);
+    press(Qt::Key_F9);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(lines(), (std::vector<std::string>{">a\u00a0b=1;c\u00a0d=2"}));
 }
 
 TEST_F(EditorTest, CtrlDInsertsAFunctionBelowATypedCommand) {
