@@ -37,27 +37,27 @@ struct FontconfigLibrary {
 };
 
 bool openFontconfig(FontconfigLibrary& f, std::string& error) {
-    return openSharedLibrary({"libfontconfig.so.1"},
-                             {librarySymbol("FcPatternCreate", f.patternCreate),
-                              librarySymbol("FcPatternDestroy", f.patternDestroy),
-                              librarySymbol("FcPatternAddCharSet", f.patternAddCharSet),
-                              librarySymbol("FcPatternGetString", f.patternGetString),
-                              librarySymbol("FcPatternGetInteger", f.patternGetInteger),
-                              librarySymbol("FcPatternGetBool", f.patternGetBool),
-                              librarySymbol("FcPatternGetCharSet", f.patternGetCharSet),
-                              librarySymbol("FcCharSetCreate", f.charSetCreate),
-                              librarySymbol("FcCharSetAddChar", f.charSetAddChar),
-                              librarySymbol("FcCharSetHasChar", f.charSetHasChar),
-                              librarySymbol("FcCharSetDestroy", f.charSetDestroy),
-                              librarySymbol("FcObjectSetCreate", f.objectSetCreate),
-                              librarySymbol("FcObjectSetAdd", f.objectSetAdd),
-                              librarySymbol("FcObjectSetDestroy", f.objectSetDestroy),
-                              librarySymbol("FcFontList", f.fontList),
-                              librarySymbol("FcFontSort", f.fontSort),
-                              librarySymbol("FcFontSetDestroy", f.fontSetDestroy),
-                              librarySymbol("FcConfigSubstitute", f.configSubstitute),
-                              librarySymbol("FcDefaultSubstitute", f.defaultSubstitute)},
-                             error);
+    return openSharedLibrary(
+        {"libfontconfig.so.1"},
+        {librarySymbol("FcPatternCreate", f.patternCreate),
+         librarySymbol("FcPatternDestroy", f.patternDestroy),
+         librarySymbol("FcPatternAddCharSet", f.patternAddCharSet),
+         librarySymbol("FcPatternGetString", f.patternGetString),
+         librarySymbol("FcPatternGetInteger", f.patternGetInteger),
+         librarySymbol("FcPatternGetBool", f.patternGetBool),
+         librarySymbol("FcPatternGetCharSet", f.patternGetCharSet),
+         librarySymbol("FcCharSetCreate", f.charSetCreate),
+         librarySymbol("FcCharSetAddChar", f.charSetAddChar),
+         librarySymbol("FcCharSetHasChar", f.charSetHasChar),
+         librarySymbol("FcCharSetDestroy", f.charSetDestroy),
+         librarySymbol("FcObjectSetCreate", f.objectSetCreate),
+         librarySymbol("FcObjectSetAdd", f.objectSetAdd),
+         librarySymbol("FcObjectSetDestroy", f.objectSetDestroy),
+         librarySymbol("FcFontList", f.fontList), librarySymbol("FcFontSort", f.fontSort),
+         librarySymbol("FcFontSetDestroy", f.fontSetDestroy),
+         librarySymbol("FcConfigSubstitute", f.configSubstitute),
+         librarySymbol("FcDefaultSubstitute", f.defaultSubstitute)},
+        error);
 }
 
 const FontconfigLibrary* fontconfig() {

@@ -36,7 +36,7 @@ struct Shape {
 const Shape shapes[] = {
     {1, 70000, 1},  // a row times a column
     {300, 1, 300},  // a column times a row
-    {50, 60, 70},   {97, 101, 103}, {1, 300, 257}, {257, 300, 1}, {40, 2000, 3}, {3, 2000, 40},
+    {50, 60, 70},  {97, 101, 103}, {1, 300, 257}, {257, 300, 1}, {40, 2000, 3}, {3, 2000, 40},
 };
 
 // Panels of the default size, and small ones that cut every shape above in
@@ -111,9 +111,8 @@ void expectAgreement(const ProductFactor& a, const ProductFactor& b, bool comple
 void expectEveryKindAgrees(const std::vector<double>& a, const std::vector<double>& b,
                            const Shape& s, const ProductPanels& p) {
     std::vector<double> c(size_t(s.n) * s.m), z(2 * size_t(s.n) * s.m);
-    ASSERT_EQ(
-        multiplyReal({a.data(), s.n, s.k, 1}, {b.data(), s.k, s.m, 1}, c.data(), nullptr, p),
-        ProductStatus::ok);
+    ASSERT_EQ(multiplyReal({a.data(), s.n, s.k, 1}, {b.data(), s.k, s.m, 1}, c.data(), nullptr, p),
+              ProductStatus::ok);
     expectAgreement({a.data(), s.n, s.k, 1}, {b.data(), s.k, s.m, 1}, false, c);
     for (auto [wa, wb] : {std::pair{2, 2}, {1, 2}, {2, 1}}) {
         SCOPED_TRACE("widths " + std::to_string(wa) + ", " + std::to_string(wb));
@@ -174,7 +173,8 @@ bool stopAtQuestion() { return ++questions >= stopAt; }
 // one panel is never asked.
 TEST(DenseProducts, StopsBetweenPanelsWhenAsked) {
     const Shape s{97, 101, 103};
-    const std::vector<double> a = randomValues(2 * s.n * s.k, 3), b = randomValues(2 * s.k * s.m, 4);
+    const std::vector<double> a = randomValues(2 * s.n * s.k, 3),
+                              b = randomValues(2 * s.k * s.m, 4);
     std::vector<double> c(2 * size_t(s.n) * s.m);
     const ProductFactor x{a.data(), s.n, s.k, 1}, y{b.data(), s.k, s.m, 1};
     const ProductFactor xc{a.data(), s.n, s.k, 2}, yc{b.data(), s.k, s.m, 2};
