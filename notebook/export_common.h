@@ -78,7 +78,9 @@ std::string exportTextFrom(const NotebookLine* line, size_t skip);
 // its mark on; UTF-8 text keeps the mark, so that ExportText::put takes it
 // as it is.
 std::string lineMarkup(const NotebookLine* line, int skip, int markdown);
-// A command that exports nothing: ">" alone, ">//" or "> //".
+// A command that exports nothing: ">" alone, ">//" or "> //". Every other
+// command is exported, a notebook's last line too: a notebook opened in
+// the window may end in a command with no prompt after it.
 int isEmptyCommand(const NotebookLine* line);
 // A comment line with a marker that has a block of its own (a heading,
 // "---", "** ", "mathjax: ", "latex: ").
