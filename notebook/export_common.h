@@ -68,6 +68,10 @@ int plainStartsWith(const NotebookLine* line, const char* prefix);
 int isBlankComment(const NotebookLine* line);
 // A comment line "mathjax: ", or "latex: " when `latexAsMathJax`.
 int isFormulaComment(const NotebookLine* line, int latexAsMathJax);
+// The UTF-8 text the file held for a line read with characters the code
+// page cannot hold (they show as "?"), behind the mark; "" for another
+// line, and for one changed since (its "?" then are what it holds).
+std::string heldText(const NotebookLine* line);
 // The text of the line as the exports write it: the line's text, but for a
 // line read with characters the code page cannot hold and unchanged since,
 // the text the file held, in UTF-8 behind the mark.

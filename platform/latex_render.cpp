@@ -21,6 +21,7 @@
 
 #include "base/file_reading.h"
 #include "base/settings.h"
+#include "base/text.h"
 #include "platform/child_process.h"
 #include "platform/host.h"
 #include "platform/processes.h"
@@ -126,6 +127,15 @@ bool copyKalpng(const std::string& directory) {
     std::string partial = target + ".partial";
     if (!copyFile("kalpng.sty", partial.c_str(), 0)) return false;
     return std::rename(partial.c_str(), target.c_str()) == 0;
+}
+
+// The formula for the document, which LaTeX reads as UTF-8: a text behind
+// the UTF-8 mark is UTF-8 already, another is in the code page.
+std::string utf8Formula(const std::string& formula) {
+    if (formula.compare(0, 3, "\xEF\xBB\xBF") == 0) return formula.substr(3);
+    std::string converted;
+    codePageToUtf8(formula.c_str(), converted);
+    return converted;
 }
 
 // A file for a program's console output; -1 when it cannot be made.
@@ -311,7 +321,7 @@ LatexResult renderLatexToPng(const LatexRequest& request, const LatexOptions& op
             result.message = "Could not open temporary file!\nSet the latex directory in the menu";
             return result;
         }
-        file << latexDocument(request.formula, options, copyKalpng(directory));
+        file << latexDocument(utf8Formula(request.formula), options, copyKalpng(directory));
         file.close();
         if (!file) {
             std::remove(tex.c_str());
@@ -373,7 +383,8 @@ LatexResult renderLatexToPng(const LatexRequest& request, const LatexOptions& op
     // A file refused is an error even where the formula went on without it.
     std::string consoleText;
     readWholeFile(console.c_str(), consoleText);
-    std::string error = latexLogError(logText) + refusedFileLines(consoleText);
+    std::string error;
+    utf8ToCodePage((latexLogError(logText) + refusedFileLines(consoleText)).c_str(), error);
     if (!error.empty() || !fileExists(dvi)) {
         cleanUp(false);
         result.formulaError = !error.empty();

@@ -17,7 +17,7 @@ struct LatexColour {
 };
 
 struct LatexRequest {
-    std::string formula;
+    std::string formula;    // in the code page, or UTF-8 behind the UTF-8 mark
     int scaleWithFont = 0;  // resolution scaled by fontSize / 16
     int fontSize = 16;
     int transparent = 0;  // else `background`
