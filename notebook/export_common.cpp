@@ -88,12 +88,9 @@ int isFormulaComment(const NotebookLine* line, int latexAsMathJax) {
            (latexAsMathJax && plainStartsWith(line, "latex: "));
 }
 
-// The UTF-8 text the file held for a line read with characters the code
-// page cannot hold (they show as "?"), behind the mark; "" for another
-// line, and for one changed since (its "?" then are what it holds). The
-// file line is an ASCII prefix (comment markers, a blank) and the line's
-// own text, in both forms.
-static std::string heldText(const NotebookLine* line) {
+// The file line is an ASCII prefix (comment markers, a blank) and the
+// line's own text, in both forms.
+std::string heldText(const NotebookLine* line) {
     if (!line->unheldText || line->unheldText->first.empty()) return std::string();
     const std::string& read = line->unheldText->first;
     const std::string& held = line->unheldText->second;

@@ -118,8 +118,7 @@ class LatexExport {
         : options(options),
           notebook(editor.options()),
           names(exportNames(editor, path, 0)),
-          first(editor.document().getFirstLine()),
-          last(editor.lastLine()) {}
+          first(editor.document().getFirstLine()) {}
 
     // The environment kalixnotebook with the notebook in it.
     std::string build();
@@ -139,7 +138,6 @@ class LatexExport {
     NotebookOptions notebook;
     ExportNames names;
     NotebookLine* first;
-    NotebookLine* last;
     std::string out;
     int state = blockNone;
     int written = wroteStart;
@@ -220,8 +218,7 @@ NotebookLine* LatexExport::line(NotebookLine* line) {
             out += "  " + escapeLatexVerbatim(text) + "\n";
             return line->next;
         case lineCommand:
-            if (line->text.length() > 1 && !line->text.equals(">//") &&
-                !line->text.equals("> //") && line != last) {
+            if (!isEmptyCommand(line)) {
                 open(blockPrompt);
                 out += escapeLatexVerbatim(text) + "\n";
                 written = wroteOther;

@@ -108,7 +108,8 @@ struct NotebookReader {
     bool reuse = false;
 
     void readImage(const std::string& text, bool comment);
-    void readFormula(const std::string& text);
+    // `held`: the file's UTF-8 line when the code page cannot hold it.
+    void readFormula(const std::string& text, const std::string& held);
     void readText(const std::string& text);
 };
 
@@ -163,14 +164,17 @@ void NotebookReader::readImage(const std::string& text, bool comment) {
     line = row;
 }
 
-void NotebookReader::readFormula(const std::string& text) {
+void NotebookReader::readFormula(const std::string& text, const std::string& held) {
     reuse = true;
     bool mathJax = startsWith(text, "% // mathjax: ");
     NotebookLine* row = line->previous;
     if (!row || !row->image) return;
     while (row->imageRow > 0 && row->previous && row->previous->image == row->image)
         row = row->previous;
-    row->formula = std::make_unique<String>(text.c_str() + (mathJax ? 14 : 12));
+    // A formula with characters the code page cannot hold stays UTF-8.
+    size_t marker = mathJax ? 14 : 12;
+    std::string formula = held.empty() ? text.substr(marker) : "\xEF\xBB\xBF" + held.substr(marker);
+    row->formula = std::make_unique<String>(formula.c_str());
     row->formulaIsMathJax = mathJax;
 }
 
@@ -229,15 +233,16 @@ int NotebookEditor::readNotebook(const char* path) {
             }
             if (!reader.reuse) reader.line = newLineAfter(reader.line, "", lineOutput);
             reader.reuse = false;
-            if (!unheld.empty())
+            bool formula = startsWith(text, "% // latex: ") || startsWith(text, "% // mathjax: ");
+            if (!unheld.empty() && !formula)
                 reader.line->unheldText =
                     std::make_unique<std::pair<std::string, std::string>>(text, unheld);
             if (startsWith(text, " %image% "))
                 reader.readImage(text, false);
             else if (startsWith(text, "% %image% "))
                 reader.readImage(text, true);
-            else if (startsWith(text, "% // latex: ") || startsWith(text, "% // mathjax: "))
-                reader.readFormula(text);
+            else if (formula)
+                reader.readFormula(text, unheld);
             else if (startsWith(text, "% // "))
                 reader.reuse = true;
             else
@@ -353,6 +358,14 @@ static bool keepUnheldLines(NotebookEditor& editor, std::set<const NotebookLine*
     return true;
 }
 
+// A formula in UTF-8 (behind the mark): one rendered from, or read with,
+// characters the code page cannot hold. The file is then UTF-8.
+static bool holdsUtf8Formula(NotebookEditor& editor) {
+    for (NotebookLine* line = editor.document().getFirstLine(); line; line = line->next)
+        if (line->formula && NotebookEditor::hasUtf8Bom(line->formula->getText())) return true;
+    return false;
+}
+
 // Fails, naming the line, when a line would lose characters (unless
 // `refuse` is false: a copy keeps what the notebook shows).
 static bool buildSaveJob(NotebookEditor& editor, const std::string& path, SaveJob& job,
@@ -364,7 +377,7 @@ static bool buildSaveJob(NotebookEditor& editor, const std::string& path, SaveJo
     job.imageFolder = inFolder ? directory + "images/" : directory;
     std::set<const NotebookLine*> kept;
     if (!keepUnheldLines(editor, kept, error, refuse)) return false;
-    if (!kept.empty()) options.utf = 1;
+    if (!kept.empty() || holdsUtf8Formula(editor)) options.utf = 1;
     job.imageStem = base;
     if (options.utf) job.content = "\xEF\xBB\xBF";
     int number = 1;
@@ -408,7 +421,10 @@ static bool buildSaveJob(NotebookEditor& editor, const std::string& path, SaveJo
             for (char& c : formula)
                 if (c == '\n' || c == '\r') c = ' ';
             std::string text = line->formulaIsMathJax ? "% // mathjax: " : "% // latex: ";
-            appendFileLine(job.content, text + formula, options.utf);
+            if (NotebookEditor::hasUtf8Bom(formula.c_str()))
+                job.content += text + formula.substr(3) + "\r\n";
+            else
+                appendFileLine(job.content, text + formula, options.utf);
         }
         number++;
     }

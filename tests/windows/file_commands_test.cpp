@@ -86,6 +86,7 @@ class FileCommandTest : public WindowTest {
         text << in.rdbuf();
         return text.str();
     }
+    void exportThroughMenu(int id, const std::string& made, std::string& exported);
     bool hasLine(const char* text) {
         std::vector<std::string> all = lines();
         return std::find(all.begin(), all.end(), text) != all.end();
@@ -490,7 +491,42 @@ fs::path styleFile() {
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "kalnb.sty";
 }
 
+// The exports of the Extras menu (HTML, Markdown, LaTeX) of the notebook
+// `stem`: each menu item with the file it makes.
+std::vector<std::pair<int, std::string>> extrasExports(const std::string& stem) {
+    return {{2003, stem + ".html"}, {7990, stem + ".md"}, {7401, stem + ".tex"}};
+}
+
 }  // namespace
+
+// Runs the export of menu item `id` (its dialog answered with OK) and reads
+// the file `made` it writes into `exported`.
+void FileCommandTest::exportThroughMenu(int id, const std::string& made, std::string& exported) {
+    std::vector<QAction*> items = menuActions(window->parts().menuBar, id);
+    ASSERT_EQ(items.size(), 1u) << id;
+    ASSERT_TRUE(waitFor([] { return readyOnCommandLine(); })) << id;
+    whenModal([](QWidget* dialog) { clickControl(dialog, 1); });
+    items[0]->trigger();
+    ASSERT_TRUE(waitFor([&] { return exists(path(made.c_str())); })) << made;
+    ASSERT_TRUE(saveJobDone());
+    exported = contents(path(made.c_str()));
+}
+
+// A notebook that ends in a command with no prompt after it: the exports
+// of the Extras menu hold that command as well.
+TEST_F(FileCommandTest, TheExtrasMenuExportsKeepTheCommandALastLineHolds) {
+    std::string file = path("ending.kn");
+    std::ofstream(file, std::ios::binary) << "% The notebook ends in a command\r\n>1+1\r\n";
+    openNotebookFile(file.c_str());
+    ASSERT_EQ(lines().back(), ">1+1");
+    fs::copy_file(styleFile(), path("kalnb.sty"));
+    writeIntSetting("generatelatexfileonly", 1);
+    for (auto [id, made] : extrasExports("ending")) {
+        std::string exported;
+        ASSERT_NO_FATAL_FAILURE(exportThroughMenu(id, made, exported));
+        EXPECT_NE(exported.find("1+1"), std::string::npos) << made << ":\n" << exported;
+    }
+}
 
 // Under code page 1252 a notebook read from a UTF-8 file keeps the
 // characters the code page cannot hold; the exports of the Extras menu
@@ -503,19 +539,10 @@ TEST_F(FileCommandTest, TheExtrasMenuExportsUnderCodePage1252HoldWhatTheNotebook
     openNotebookFile(file.c_str());
     fs::copy_file(styleFile(), path("kalnb.sty"));
     writeIntSetting("generatelatexfileonly", 1);
-    QMenuBar* bar = window->parts().menuBar;
     const std::string command = std::string(worldCommand).substr(1);
-    for (auto [id, made] : {std::pair<int, const char*>{2003, "world.html"},
-                            {7990, "world.md"},
-                            {7401, "world.tex"}}) {
-        std::vector<QAction*> items = menuActions(bar, id);
-        ASSERT_EQ(items.size(), 1u) << id;
-        ASSERT_TRUE(waitFor([] { return readyOnCommandLine(); })) << id;
-        whenModal([](QWidget* dialog) { clickControl(dialog, 1); });
-        items[0]->trigger();
-        ASSERT_TRUE(waitFor([&] { return exists(path(made)); })) << made;
-        ASSERT_TRUE(saveJobDone());
-        std::string exported = contents(path(made));
+    for (auto [id, made] : extrasExports("world")) {
+        std::string exported;
+        ASSERT_NO_FATAL_FAILURE(exportThroughMenu(id, made, exported));
         EXPECT_NE(exported.find(worldComment), std::string::npos) << exported;
         EXPECT_NE(exported.find(command), std::string::npos) << exported;
         EXPECT_EQ(exported.find("???"), std::string::npos) << exported;
