@@ -6,7 +6,8 @@
 # not exist is run as a missing file. MODE may hold options before the
 # mode; a ".xrun.messages" file beside the notebook holds a text that
 # what the run printed on stderr must contain.
-# Every picture the HTML shows must be stored at the size the HTML gives.
+# Every picture the HTML shows must be stored at the size the HTML gives,
+# and every page passes xmllint's HTML parser without a word.
 # FOLDERS names folders made beside the notebook first; a folder with the
 # notebook's own name stands for a notebook that cannot be read.
 include(${CMAKE_CURRENT_LIST_DIR}/notebook_runs.cmake)
@@ -73,6 +74,17 @@ elseif(MODE MATCHES "-xrun$")
       message(FATAL_ERROR "stderr lacks \"${message}\":\n${errors}")
     endif()
   endif()
+  # Every page the run exported must be valid HTML in valid UTF-8.
+  file(GLOB pages ${WORK}/*.html)
+  foreach(html ${pages})
+    if(IS_DIRECTORY ${html})
+      continue()
+    endif()
+    execute_process(COMMAND xmllint --html --noout ${html} RESULT_VARIABLE bad ERROR_VARIABLE why)
+    if(bad OR why)
+      message(FATAL_ERROR "${html} is not valid HTML:\n${why}")
+    endif()
+  endforeach()
   # SVG pictures the run wrote must be well-formed.
   file(GLOB svgs ${WORK}/images/*.svg)
   foreach(svg ${svgs})
