@@ -3,6 +3,7 @@
 // pattern and style files beside them, and failures.
 #include "notebook/notebook_export.h"
 
+#include "html_pages.h"
 #include "notebook_fixture.h"
 
 namespace kalix {
@@ -23,19 +24,9 @@ class NotebookExportTest : public NotebookTest {
         fs::path path = makeFolder() / "nb.html";
         EXPECT_EQ(exportHtml(editor, path.c_str(), options), 1);
         if (options.htmlUtf || codePageIsUtf8()) {
-            EXPECT_EQ(xmllintComplaints(path), "");
+            EXPECT_EQ(xmllintComplaints(path.string()), "");
         }
         return readFile(path);
-    }
-    static std::string xmllintComplaints(const fs::path& page) {
-        std::string command = "xmllint --html --noout '" + page.string() + "' 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return "xmllint could not start";
-        std::string out;
-        char buffer[512];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        pclose(pipe);
-        return out;
     }
     std::string markdown(const ExportOptions& options = ExportOptions()) {
         fs::path path = makeFolder() / "nb.md";
@@ -499,7 +490,7 @@ TEST_F(NotebookExportTest, AProgramFileBecomesADocumentationPage) {
               "function f(x)\n## Returns x.\n## Nothing else.\nreturn x\n## later\n"
               "endfunction\nfunction g(a<b)\n\nother line\n");
     ASSERT_EQ(createHtmlDocumentation(program.c_str(), host), 1);
-    EXPECT_EQ(xmllintComplaints(dir / "tools.k.html"), "");
+    EXPECT_EQ(xmllintComplaints((dir / "tools.k.html").string()), "");
     std::string page = readFile(dir / "tools.k.html");
     EXPECT_EQ(page.substr(0, 44), "<!DOCTYPE html>\n\n<head>\n<title>tools</title>");
     EXPECT_NE(page.find("h1.comment { font-family : arial"), std::string::npos);

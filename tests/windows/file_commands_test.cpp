@@ -23,6 +23,7 @@
 #include "notebook/notebook_file_operations.h"
 #include "platform/child_process.h"
 #include "tests/documentation_pages.h"
+#include "tests/unit/html_pages.h"
 #include "tests/unit/installed_fonts.h"
 #include "window_fixture.h"
 
@@ -363,6 +364,7 @@ TEST_F(FileCommandTest, ExportDialogsShowAndStoreTheirSettingsAndExport) {
         }
     }
     EXPECT_NE(contents(path("page.html")).find("z=3"), std::string::npos);
+    EXPECT_EQ(xmllintComplaints(path("page.html")), "");
 }
 
 TEST_F(FileCommandTest, PatternFilesAreCopiedIntoTheCurrentFolder) {
@@ -641,6 +643,7 @@ TEST_F(FileCommandTest, TheHtmlExportWithSvgImagesRunsTheNotebookAndShowsTheSvgF
     EXPECT_GT(host.getInputWaitCount(), waits);
     EXPECT_TRUE(exists(path("images/svg-001.svg")));
     std::string page = contents(path("svg.html"));
+    EXPECT_EQ(xmllintComplaints(path("svg.html")), "");
     EXPECT_NE(page.find("<object data=\"images/svg-001.svg\" type=\"image/svg+xml\""),
               std::string::npos)
         << page;
