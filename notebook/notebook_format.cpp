@@ -216,6 +216,7 @@ int NotebookEditor::readNotebook(const char* path) {
         // page unless it is plainly UTF-8; a UTF-8 file is read by the rule
         // for text from outside, per character.
         bool utf8 = readsAsUtf8(data.data(), data.size(), marked);
+        utf8WithoutMark = utf8 && !marked;
         if (!lines.empty()) {
             if (lines[0] == maximaCompatibility)
                 host->setMaximaMode(1);
@@ -381,7 +382,7 @@ static bool buildSaveJob(NotebookEditor& editor, const std::string& path, SaveJo
     if (!keepUnheldLines(editor, kept, error, refuse)) return false;
     if (!kept.empty() || holdsUtf8Formula(editor)) options.utf = 1;
     job.imageStem = base;
-    if (options.utf) job.content = "\xEF\xBB\xBF";
+    if (options.utf && !editor.utf8WithoutMark) job.content = "\xEF\xBB\xBF";
     int number = 1;
     for (NotebookLine* line = editor.document().getFirstLine(); line; line = line->next) {
         if (kept.count(line)) {

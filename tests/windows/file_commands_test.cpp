@@ -485,7 +485,9 @@ TEST_F(FileCommandTest, CommentBytesThatAreNoUtf8ShowAndSurviveTheCommentDialogA
         EXPECT_EQ(shown, c.comment.substr(2));
         EXPECT_EQ(lines()[0], c.comment);
         ASSERT_EQ(saveNotebookTo(editor(), file), 1);
-        EXPECT_EQ(contents(file), "\xEF\xBB\xBF" + c.comment + "\r\n>a=1\r\n");
+        // The file keeps its byte-order mark, or its lack of one.
+        const bool marked = std::string(c.file).compare(0, 3, "\xEF\xBB\xBF") == 0;
+        EXPECT_EQ(contents(file), (marked ? "\xEF\xBB\xBF" : "") + c.comment + "\r\n>a=1\r\n");
     }
 }
 
@@ -520,7 +522,7 @@ TEST_F(FileCommandTest, ALatin1OutputLineLeavesTheRestOfANotebookSavedWithoutThe
 
 // Under code page 1252 a notebook without the mark that is valid UTF-8 with
 // characters beyond ASCII is UTF-8: it opens with its letters right and a
-// save writes them as they were.
+// save writes the file as it was, without a mark.
 TEST_F(FileCommandTest, AUtf8NotebookWithoutTheMarkOpensRightUnderCodePage1252) {
     selectCodePage(1252);
     std::string file = path("unmarked.kn");
@@ -531,7 +533,7 @@ TEST_F(FileCommandTest, AUtf8NotebookWithoutTheMarkOpensRightUnderCodePage1252) 
     EXPECT_EQ(lines(),
               (std::vector<std::string>{"% \334berschrift: Gr\366\337e", ">s=\"M\374ller\""}));
     ASSERT_EQ(saveNotebookTo(editor(), file), 1);
-    EXPECT_EQ(contents(file), "\xEF\xBB\xBF" + text);
+    EXPECT_EQ(contents(file), text);
     selectCodePage(65001);
 }
 
