@@ -98,7 +98,15 @@ int decodeEntities(const char* text, std::string& out) {
     out.clear();
     for (const char* p = text; *p;) {
         if (*p != '&') {
-            out += *p++;
+            // A byte that starts no UTF-8 character is its 1252 character:
+            // the text decoded is UTF-8 throughout.
+            const int length = utf8SequenceLength(p);
+            if (length) {
+                out.append(p, size_t(length));
+                p += length;
+            } else {
+                appendCodePoint(codePage1252Code(static_cast<unsigned char>(*p++)), out);
+            }
             continue;
         }
         const char* semicolon = std::strchr(p, ';');
@@ -108,8 +116,11 @@ int decodeEntities(const char* text, std::string& out) {
             if (!allDigits(p + 2, semicolon) || semicolon - p > 12) return 0;
             codePoint = 0;
             for (const char* d = p + 2; d < semicolon; d++) codePoint = codePoint * 10 + (*d - '0');
-            // Beyond Unicode, or "&#;" and "&#0;": no character to write.
-            if (codePoint > 0x10FFFF || codePoint == 0) return 0;
+            // Beyond Unicode, a surrogate, or "&#;" and "&#0;": no character
+            // to write.
+            if (codePoint > 0x10FFFF || codePoint == 0 ||
+                (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+                return 0;
         } else {
             codePoint = findHtmlEntity(p + 1, size_t(semicolon - p - 1));
             if (codePoint < 0) return 0;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Times dense linear algebra through the kalix program (median of several
-# runs, milliseconds): A\b for n = 200, 500, 1000, lu for n = 500, svd and
-# jacobi for n = 300; beside them GNU Octave when octave-cli is installed
-# (A\b, lu, svd with U, S and V, and eig of the symmetric matrix, which is
-# what Octave has for jacobi). Both run BLAS on one thread.
+# runs, milliseconds): the matrix product A.A for real n = 500, 1000, 2000
+# and complex n = 1000, A\b for n = 200, 500, 1000, lu for n = 500, svd
+# and jacobi for n = 300; beside them GNU Octave when octave-cli is
+# installed (A*A, A\b, lu, svd with U, S and V, and eig of the symmetric
+# matrix, which is what Octave has for jacobi). Both run BLAS on one thread.
 #
 # Usage: bench/linear_algebra.sh [runs]     (KALIX_BUILD selects the build
 # directory, default build/; it is configured and built when needed)
@@ -16,6 +17,10 @@ export OPENBLAS_NUM_THREADS=1
 # Octave statement. A timing repeats the statement, so that the clock's
 # resolution (a millisecond) does not dominate.
 cases=(
+  "A.A, n=500|20|A=fastrandom([500,500]);|B=A.A;|A=rand(500);|B=A*A;"
+  "A.A, n=1000|5|A=fastrandom([1000,1000]);|B=A.A;|A=rand(1000);|B=A*A;"
+  "A.A, n=2000|1|A=fastrandom([2000,2000]);|B=A.A;|A=rand(2000);|B=A*A;"
+  "A.A complex, n=1000|1|A=fastrandom([1000,1000])+1i*fastrandom([1000,1000]);|B=A.A;|A=rand(1000)+1i*rand(1000);|B=A*A;"
   "A\\b, n=200|20|A=fastrandom([200,200]); b=fastrandom([200,1]);|x=A\\b;|A=rand(200); b=rand(200,1);|x=A\\b;"
   "A\\b, n=500|5|A=fastrandom([500,500]); b=fastrandom([500,1]);|x=A\\b;|A=rand(500); b=rand(500,1);|x=A\\b;"
   "A\\b, n=1000|1|A=fastrandom([1000,1000]); b=fastrandom([1000,1]);|x=A\\b;|A=rand(1000); b=rand(1000,1);|x=A\\b;"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "builtins/builtin_helpers.h"
+#include "builtins/matrix_values.h"
 #include "interpreter/arithmetic.h"
 #include "interpreter/builtin_table.h"
 #include "interpreter/error_codes.h"
@@ -13,6 +14,8 @@
 #include "interpreter/values.h"
 #include "interpreter/variables.h"
 #include "numerics/accumulators.h"
+#include "numerics/interruption_poll.h"
+#include "platform/host.h"
 
 namespace kalix {
 
@@ -256,8 +259,11 @@ void builtinResiduum(header* first) {
     if (!result) return;
     const int width = family == numberReal ? 1 : 2;
     double* out = matrixData(result);
+    InterruptionPoll poll(escapePressed);
     for (int i = 0; i < n; i++) {
         for (int j = 0; j < p; j++) {
+            // An exact product costs some tens of operations.
+            if (poll.after(32 * int64_t(m) + 1)) return reportInterrupted();
             const int64_t at = (int64_t(i) * p + j) * width;
             const double* bij = scalarB ? bv.data : bv.data + at;
             if (!residualEntry(family, av.data + int64_t(i) * m * width,

@@ -59,7 +59,8 @@ constexpr Signature chartostrSignature = {"chartostr", "real row vector", {codes
 constexpr Signature chartoutfSignature = {"chartoutf", "real row vector", {codesRule}};
 
 // The characters of the codes, in UTF-8 (`utf8`) or as bytes; refused for a
-// code that is not finite or that UTF-8 cannot encode.
+// code that is not finite or that UTF-8 cannot encode, and for the
+// character 0, which would end the string there.
 void pushCharacters(header* first, const Signature& signature, bool utf8, int32_t flags) {
     const Arguments a(first, signature);
     if (!a) return;
@@ -67,8 +68,14 @@ void pushCharacters(header* first, const Signature& signature, bool utf8, int32_
     const double* codes = m.data;
     const int64_t count = m.count();
     char bytes[4];
-    for (int64_t i = 0; i < count; i++)
+    for (int64_t i = 0; i < count; i++) {
         if (!std::isfinite(codes[i]) || !encodeCharacter(codes[i], utf8, bytes)) return a.refuse();
+        if (bytes[0] == 0) {
+            fail(errorFailed, "A string cannot hold the character 0 (element %lld)!\n",
+                 static_cast<long long>(i + 1));
+            return;
+        }
+    }
     StackText text(kindString);
     for (int64_t i = 0; i < count && !text.failed(); i++)
         text.append(bytes, size_t(encodeCharacter(codes[i], utf8, bytes)));
@@ -105,20 +112,28 @@ void builtinStrtochar(header* first) {
 // The conversions to and from UTF-8 all refuse in the name of utf.
 constexpr Signature utfSignature = {"utf", "string", {{takesString}}};
 
-// A text already marked as UTF-8 is not converted again.
+void returnString(header* first, const std::string& text, int32_t flags) {
+    header* result = pushString(text.data(), int64_t(text.size()));
+    if (errorCode) return;
+    result->flags = flags;
+    moveResult(first, result);
+}
+
+// The text of a string argument in UTF-8: a text marked as UTF-8 is not
+// converted again.
+std::string utf8TextOf(header* s) {
+    std::string text;
+    if (utf8FlagOf(s))
+        text = stringOf(s);
+    else
+        codePageToUtf8(stringOf(s), text);
+    return text;
+}
+
 void builtinToutf(header* first) {
     const Arguments a(first, utfSignature);
     if (!a) return;
-    header* s = a[0];
-    const char* converted = utf8FlagOf(s) ? stringOf(s) : ansiToUtf8(stringOf(s));
-    if (!converted) {
-        fail(errorFailed, "Could not convert this string to UTF.\n");
-        return;
-    }
-    header* result = pushCString(converted);
-    if (errorCode) return;
-    result->flags = flagUtf8;
-    moveResult(first, result);
+    returnString(first, utf8TextOf(a[0]), flagUtf8);
 }
 
 // A text not marked as UTF-8 is in the code page already.
@@ -126,33 +141,23 @@ void builtinFromutf(header* first) {
     const Arguments a(first, utfSignature);
     if (!a) return;
     header* s = a[0];
-    const char* converted = utf8FlagOf(s) ? utf8ToAnsi(stringOf(s)) : stringOf(s);
-    if (!converted) {
-        fail(errorFailed, "Could not convert this string from UTF.\n");
-        return;
-    }
-    header* result = pushCString(converted);
-    if (!errorCode) moveResult(first, result);
+    std::string text;
+    if (utf8FlagOf(s))
+        utf8ToCodePage(stringOf(s), text);
+    else
+        text = stringOf(s);
+    returnString(first, text, 0);
 }
 
 void builtinUtf(header* first) {
     const Arguments a(first, utfSignature);
     if (!a) return;
-    header* s = a[0];
-    const char* converted = utf8FlagOf(s) ? stringOf(s) : ansiToUtf8(stringOf(s));
-    // The decoded text is never longer than the text.
-    const size_t length = converted ? std::strlen(converted) : 0;
-    StackText text(kindString);
-    char* out = converted ? text.reserve(length + 1) : nullptr;
-    if (text.failed()) return;
     std::string decoded;
-    if (!out || !decodeEntities(converted, decoded) || decoded.size() > length) {
-        fail(errorFailed, "Illegal entity string, entity not found.\n%s\n", stringOf(s));
+    if (!decodeEntities(utf8TextOf(a[0]).c_str(), decoded)) {
+        fail(errorFailed, "Illegal entity string, entity not found.\n%s\n", a.text(0));
         return;
     }
-    std::memcpy(out, decoded.c_str(), decoded.size() + 1);
-    text.advance(decoded.size());
-    finishText(first, text, flagUtf8);
+    returnString(first, decoded, flagUtf8);
 }
 
 const BuiltinRecord rows[] = {

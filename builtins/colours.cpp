@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/file_names.h"
 #include "builtins/builtin_helpers.h"
 #include "builtins/graphics_arguments.h"
 #include "graphics/colors.h"
@@ -61,10 +62,10 @@ void builtinLoadrgb(header* first) {
     if (!a) return;
     PixelImage image;
     std::string used;
-    const bool loaded = loadRgbImage(a.text(0), image, &used);
+    const bool loaded = loadRgbImage(a.fileName(0).c_str(), image, &used);
     const uint64_t bytes = uint64_t(image.width()) * uint64_t(image.height()) * 8 + 1024;
     if (!loaded || bytes > uint64_t(ramend - newram))
-        return fail(errorFailed, "Loading file %s failed!\n", used.c_str());
+        return fail(errorFailed, "Loading file %s failed!\n", codePageName(used.c_str()).c_str());
     header* result = pushRealMatrix(image.height(), image.width());
     if (errorCode) return;
     double* out = matrixData(result);
@@ -82,9 +83,10 @@ void builtinSavergb(header* first) {
     if (!a) return;
     const MatrixValue m = a.matrix(0);
     std::string written;
-    if (!saveRgbImage(a.text(1), m.data, m.rows, m.columns, &written))
-        return fail(errorFailed, "Saving file %s failed!\n", written.c_str());
-    returnText(first, written.c_str());
+    const bool saved = saveRgbImage(a.fileName(1).c_str(), m.data, m.rows, m.columns, &written);
+    const std::string name = codePageName(written.c_str());
+    if (!saved) return fail(errorFailed, "Saving file %s failed!\n", name.c_str());
+    returnText(first, name.c_str());
 }
 
 // playwave("file"): plays the sound to its end (Escape ends it early) and
@@ -98,7 +100,7 @@ void builtinPlaywave(header* first) {
     const std::string path = a.text(0);
     std::string detail;
     switch (playSoundFile(
-        path.c_str(), [] { return escapePressed(); }, detail)) {
+        a.fileName(0).c_str(), [] { return escapePressed(); }, detail)) {
         case SoundResult::played:
         case SoundResult::interrupted:
             return returnText(first, path.c_str());

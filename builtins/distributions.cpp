@@ -6,6 +6,7 @@
 // member's message, and error 1 unless errors are off.
 #include "builtins/distributions.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "interpreter/output.h"
 #include "interpreter/values.h"
 #include "numerics/distribution_kernels.h"
+#include "numerics/monotone_inverse.h"
 
 namespace kalix {
 
@@ -118,6 +120,94 @@ bool incompleteGammaValue(Functions f, bool complement, double a, double x, doub
     return true;
 }
 
+// --- inverses solved on the forward functions -------------------------------------
+
+// F(x) = target for a distribution function's tail F, taken as
+// log(F(x) / target): the library's inverses stop short in the tails,
+// while the forward functions keep their relative accuracy there. F is
+// the smaller tail at the solution, so that 1 - F is never formed.
+// (log F - log target would lose the digits of F where both logs are
+// large.)
+struct TailEquation {
+    Functions functions;
+    double (*tail)(const TailEquation&, double x);  // NaN when it fails
+    double first, second;                           // the parameters
+    double target;
+    bool falling;  // F falls as x grows
+};
+
+double tailResidual(const void* context, double x) {
+    const TailEquation& e = *static_cast<const TailEquation*>(context);
+    const double value = e.tail(e, x);
+    if (std::isnan(value)) return NAN;
+    const double residual = std::log(value / e.target);
+    return e.falling ? -residual : residual;
+}
+
+double solveTail(const TailEquation& equation, double lo, double hi, double guess) {
+    return findSignChange({tailResidual, &equation}, lo, hi, std::fmax(lo, std::fmin(hi, guess)));
+}
+
+// The value of a library call, NaN where it fails.
+template <class Call>
+double valueOf(Call call) {
+    double r;
+    return call(&r) ? r : NAN;
+}
+
+bool studentT(Functions f, double n, double t, double* r);
+bool chiSquare(Functions f, double n, double x, double* r);
+bool chiSquareComplement(Functions f, double n, double x, double* r);
+bool incompleteBetaValue(Functions f, double a, double b, double x, double* r);
+
+double studentTLowerTail(const TailEquation& e, double u) {
+    return valueOf([&](double* r) { return studentT(e.functions, e.first, -u, r); });
+}
+double chiSquareUpperTail(const TailEquation& e, double x) {
+    return valueOf([&](double* r) { return chiSquareComplement(e.functions, e.first, x, r); });
+}
+double chiSquareLowerTail(const TailEquation& e, double x) {
+    return valueOf([&](double* r) { return chiSquare(e.functions, e.first, x, r); });
+}
+// I_x(a, b) with (a, b) = (first, second).
+double betaTail(const TailEquation& e, double x) {
+    return valueOf(
+        [&](double* r) { return incompleteBetaValue(e.functions, e.first, e.second, x, r); });
+}
+// The binomial tails in the success probability p of n trials (first)
+// with at most k successes (second): P(X <= k) = I_(1-p)(n - k, k + 1) and
+// P(X > k) = I_p(k + 1, n - k).
+// Below p = 1/2, 1 - p would lose the digits of a small p (and the library
+// loses some for many trials): the sums of the terms serve there where
+// they can.
+double binomialLowerTail(const TailEquation& e, double p) {
+    const double n = e.first, k = e.second;
+    double lower, upper;
+    if (p < 0.5 && binomialTailSums(k, n, p, &lower, &upper)) return lower;
+    return valueOf(
+        [&](double* r) { return incompleteBetaValue(e.functions, n - k, k + 1, 1 - p, r); });
+}
+double binomialUpperTail(const TailEquation& e, double p) {
+    const double n = e.first, k = e.second;
+    double lower, upper;
+    if (p < 0.5 && binomialTailSums(k, n, p, &lower, &upper)) return upper;
+    return valueOf([&](double* r) { return incompleteBetaValue(e.functions, k + 1, n - k, p, r); });
+}
+// The F distribution with (d1, d2) = (first, second) degrees of freedom:
+// Q(x) = I_(d2 / (d2 + d1 x))(d2/2, d1/2), P(x) = I_(d1 x / (d2 + d1 x))(d1/2, d2/2).
+double fUpperTail(const TailEquation& e, double x) {
+    const double d1 = e.first, d2 = e.second;
+    return valueOf([&](double* r) {
+        return incompleteBetaValue(e.functions, d2 / 2, d1 / 2, d2 / (d2 + d1 * x), r);
+    });
+}
+double fLowerTail(const TailEquation& e, double x) {
+    const double d1 = e.first, d2 = e.second, t = d1 * x;
+    return valueOf([&](double* r) {
+        return incompleteBetaValue(e.functions, d1 / 2, d2 / 2, 1 / (1 + d2 / t), r);
+    });
+}
+
 // Chi-square with n degrees of freedom is P(n/2, x/2).
 bool chiSquare(Functions f, double n, double x, double* r) {
     if (n / 2 >= temmeLeastOrder && x >= 0) return incompleteGammaValue(f, false, n / 2, x / 2, r);
@@ -128,27 +218,54 @@ bool chiSquareComplement(Functions f, double n, double x, double* r) {
     return f.chiSquareComplement(n, x, r);
 }
 // The ends of the complement's inverse are answered here: ALGLIB's search
-// for the x of probability 0 never ends.
+// for the x of probability 0 never ends. Between them the smaller tail is
+// solved from ALGLIB's answer: Q for y <= 1/2, else P = 1 - y.
 bool inverseChiSquare(Functions f, double n, double y, double* r) {
-    if (y == 0 && n >= 1) {
-        *r = INFINITY;
+    if (!(n >= 1 && y >= 0 && y <= 1)) return f.inverseChiSquare(n, y, r);
+    if (y == 0 || y == 1) {
+        *r = y == 0 ? INFINITY : 0;
         return true;
     }
-    if (y == 1 && n >= 1) {
-        *r = 0;
-        return true;
-    }
-    return f.inverseChiSquare(n, y, r);
+    double guess;
+    if (!f.inverseChiSquare(n, y, &guess) || !(guess >= 0)) guess = n;
+    const bool upper = y <= 0.5;
+    const TailEquation tail{
+        f, upper ? chiSquareUpperTail : chiSquareLowerTail, n, 0, upper ? y : 1 - y, upper};
+    *r = solveTail(tail, 0, DBL_MAX, guess);
+    return !std::isnan(*r);
 }
 bool studentT(Functions f, double n, double t, double* r) {
+    if (std::fabs(t) >= studentTFarTail * n && n >= 1) {
+        const double tail = studentTFarTailValue(std::fabs(t), n);
+        *r = t < 0 ? tail : 1 - tail;
+        return true;
+    }
     if (n >= studentTLeastDegrees) {
         *r = studentTManyDegrees(t, n);
         return true;
     }
     return f.studentT(int32_t(n), t, r);
 }
+// p = 0 and 1 are the infinite ends; otherwise the lower tail (of the
+// smaller of p and 1 - p) is solved at -u from the library's answer.
 bool inverseStudentT(Functions f, double n, double p, double* r) {
-    return f.inverseStudentT(int32_t(n), p, r);
+    if (!(n >= 1 && p >= 0 && p <= 1)) return f.inverseStudentT(int32_t(n), p, r);
+    if (p == 0 || p == 1) {
+        *r = p == 0 ? -INFINITY : INFINITY;
+        return true;
+    }
+    if (p == 0.5) {
+        *r = 0;
+        return true;
+    }
+    const double q = std::fmin(p, 1 - p);
+    double guess;
+    if (!f.inverseStudentT(int32_t(n), q, &guess) || !(guess < 0)) guess = -1;
+    const TailEquation lowerTail{f, studentTLowerTail, n, 0, q, true};
+    const double u = solveTail(lowerTail, 0, DBL_MAX, -guess);
+    if (std::isnan(u)) return false;
+    *r = p < 0.5 ? -u : u;
+    return true;
 }
 bool incompleteGamma(Functions f, double a, double x, double* r) {
     return incompleteGammaValue(f, false, a, x, r);
@@ -186,27 +303,52 @@ void incompleteGammaReal(const double* x, const double* a, double* result) {
 // ALGLIB answers wrongly where its gamma products overflow (a b below
 // 1e-300), and its inverse never ends there: the step that the
 // distribution is then comes from the kernel. Values are kept inside
-// [0, 1]. The first value is x for betai, y for invbetai.
-using BetaFunction = bool (*)(double a, double b, double x, double* result);
-template <BetaFunction tinyParameter, BetaFunction AlglibFunctions::*alglibMember>
+// [0, 1].
+bool incompleteBetaValue(Functions f, double a, double b, double x, double* r) {
+    if (tinyParameterIncompleteBeta(a, b, x, r)) return true;
+    if (!f.incompleteBeta(a, b, x, r)) return false;
+    *r = std::fmax(0.0, std::fmin(1.0, *r));
+    return true;
+}
+
+// The x with I_x(a, b) = y: y = 0 and 1 give the ends; between them the
+// equation is solved from ALGLIB's answer. I_x(a, b) keeps its digits at
+// x, near 0 and near 1 alike, and serves for y <= 1/2 and where x lies
+// below 1/2; for y > 1/2 and x above 1/2 the upper tail I_(1-x)(b, a) =
+// 1 - y is solved for 1 - x, which keeps the digits of 1 - x and of the
+// small tail.
+bool inverseIncompleteBeta(Functions f, double a, double b, double y, double* r) {
+    if (tinyParameterInverseIncompleteBeta(a, b, y, r)) return true;
+    if (!(a > 0 && b > 0 && y >= 0 && y <= 1)) return f.inverseIncompleteBeta(a, b, y, r);
+    if (y == 0 || y == 1) {
+        *r = y;
+        return true;
+    }
+    double guess, middle;
+    if (!f.inverseIncompleteBeta(a, b, y, &guess) || !(guess >= 0 && guess <= 1)) guess = 0.5;
+    if (y <= 0.5 || !incompleteBetaValue(f, a, b, 0.5, &middle) || middle >= y) {
+        *r = solveTail({f, betaTail, a, b, y, false}, 0, 1, guess);
+    } else {
+        *r = 1 - solveTail({f, betaTail, b, a, 1 - y, false}, 0, 0.5, 1 - guess);
+    }
+    return !std::isnan(*r);
+}
+
+// The first value is x for betai, y for invbetai.
+template <bool (*F)(Functions, double a, double b, double x, double* result)>
 double incompleteBetaReal(double** v, int, int, const char*) {
     const double x = *v[0], a = *v[1], b = *v[2];
-    return guarded([&](Functions f, double* r) {
-        if (tinyParameter(a, b, x, r)) return true;
-        if (!(f.*alglibMember)(a, b, x, r)) return false;
-        *r = std::fmax(0.0, std::fmin(1.0, *r));
-        return true;
-    });
+    return guarded([&](Functions f, double* r) { return F(f, a, b, x, r); });
 }
-constexpr auto betaiReal =
-    incompleteBetaReal<tinyParameterIncompleteBeta, &AlglibFunctions::incompleteBeta>;
-constexpr auto invbetaiReal =
-    incompleteBetaReal<tinyParameterInverseIncompleteBeta, &AlglibFunctions::inverseIncompleteBeta>;
+constexpr auto betaiReal = incompleteBetaReal<incompleteBetaValue>;
+constexpr auto invbetaiReal = incompleteBetaReal<inverseIncompleteBeta>;
 
 // k and n truncated, p the third value: k and n at least 0, k <= n and p
 // not outside [0, 1] (NaN passes), else "Illegal parameter"; errors are
 // never switched off here and the failed value is 0.
-template <bool (*AlglibFunctions::*F)(int32_t k, int32_t n, double p, double* result)>
+using BinomialFunction = bool (*)(Functions, int32_t k, int32_t n, double p, double* result);
+
+template <BinomialFunction F>
 double binomialReal(double** v, const char* name) {
     const int k = clampToInt(*v[0]), n = clampToInt(*v[1]);
     const double p = *v[2];
@@ -217,7 +359,7 @@ double binomialReal(double** v, const char* name) {
     const AlglibFunctions* alglib = alglibFunctions();
     if (!alglib) return 0;
     double result;
-    if ((alglib->*F)(k, n, p, &result)) return result;
+    if (F(*alglib, k, n, p, &result)) return result;
     // NaN is written as everywhere else.
     char value[32];
     if (std::isnan(p))
@@ -228,14 +370,40 @@ double binomialReal(double** v, const char* name) {
     return 0;
 }
 
-double bindisReal(double** v, int, int, const char*) {
-    return binomialReal<&AlglibFunctions::binomial>(v, "bindis");
+bool binomial(Functions f, int32_t k, int32_t n, double p, double* r) {
+    return f.binomial(k, n, p, r);
 }
+bool binomialComplement(Functions f, int32_t k, int32_t n, double p, double* r) {
+    return f.binomialComplement(k, n, p, r);
+}
+// The p with P(X <= k) = y for X binomial with n trials: y = 0 and 1 give
+// 1 and 0; between them the smaller tail is solved from ALGLIB's answer.
+// (For k = n, P(X <= k) is 1 at every p, which ALGLIB refuses.)
+bool inverseBinomial(Functions f, int32_t k, int32_t n, double y, double* r) {
+    if (!(k < n && y >= 0 && y <= 1)) return f.inverseBinomial(k, n, y, r);
+    if (y == 0 || y == 1) {
+        *r = 1 - y;
+        return true;
+    }
+    double guess;
+    if (!f.inverseBinomial(k, n, y, &guess) || !(guess >= 0 && guess <= 1)) guess = 0.5;
+    const bool lower = y <= 0.5;
+    const TailEquation tail{f,
+                            lower ? binomialLowerTail : binomialUpperTail,
+                            double(n),
+                            double(k),
+                            lower ? y : 1 - y,
+                            lower};
+    *r = solveTail(tail, 0, 1, guess);
+    return !std::isnan(*r);
+}
+
+double bindisReal(double** v, int, int, const char*) { return binomialReal<binomial>(v, "bindis"); }
 double bincdisReal(double** v, int, int, const char*) {
-    return binomialReal<&AlglibFunctions::binomialComplement>(v, "bindis");
+    return binomialReal<binomialComplement>(v, "bindis");
 }
 double invpbindisReal(double** v, int, int, const char*) {
-    return binomialReal<&AlglibFunctions::inverseBinomial>(v, "invpbindis");
+    return binomialReal<inverseBinomial>(v, "invpbindis");
 }
 
 // --- handlers ---------------------------------------------------------------------------
@@ -262,7 +430,30 @@ void builtinBincdis(header* first) { mapRealArguments(first, 3, bincdisReal, "bi
 void builtinInvpbindis(header* first) { mapRealArguments(first, 3, invpbindisReal, "invpbindis"); }
 
 // fdis, fcdis, invfcdis: three real scalars x (or y), df1, df2.
-using FFunction = bool (*AlglibFunctions::*)(int32_t df1, int32_t df2, double x, double* result);
+using FFunction = bool (*)(Functions, int32_t df1, int32_t df2, double x, double* result);
+
+bool fLower(Functions f, int32_t d1, int32_t d2, double x, double* r) {
+    return f.fLower(d1, d2, x, r);
+}
+bool fUpper(Functions f, int32_t d1, int32_t d2, double x, double* r) {
+    return f.fUpper(d1, d2, x, r);
+}
+// The x with Q(x) = y: y = 0 and 1 give infinity and 0; between them the
+// smaller tail is solved from ALGLIB's answer, for y > 1/2 as P(x) = 1 - y.
+bool fInverse(Functions f, int32_t d1, int32_t d2, double y, double* r) {
+    if (!(d1 >= 1 && d2 >= 1 && y >= 0 && y <= 1)) return f.fInverse(d1, d2, y, r);
+    if (y == 0 || y == 1) {
+        *r = y == 0 ? INFINITY : 0;
+        return true;
+    }
+    double guess;
+    if (!f.fInverse(d1, d2, y, &guess) || !(guess >= 0)) guess = 1;
+    const bool upper = y <= 0.5;
+    const TailEquation tail{
+        f, upper ? fUpperTail : fLowerTail, double(d1), double(d2), upper ? y : 1 - y, upper};
+    *r = solveTail(tail, 0, DBL_MAX, guess);
+    return !std::isnan(*r);
+}
 
 // Three reals, each checked as soon as it is resolved; the refusal names
 // the builtin as its message always has.
@@ -285,7 +476,7 @@ void fMember(header* first, const Signature& signature, FFunction f, const char*
         [&](Functions a, double* r) {
             int32_t df1, df2;
             return integerParameter(v[1], &df1) && integerParameter(v[2], &df2) &&
-                   (a.*f)(df1, df2, v[0], r);
+                   f(a, df1, df2, v[0], r);
         },
         [&] { printFormattedMessage(message, v[0], v[1], v[2]); });
     if (errorCode) return;
@@ -294,16 +485,13 @@ void fMember(header* first, const Signature& signature, FFunction f, const char*
 }
 
 void builtinFdis(header* first) {
-    fMember(first, fdisSignature, &AlglibFunctions::fLower,
-            "AlgLib: fdis(%g,%g,%g) could not be evaluated.\n");
+    fMember(first, fdisSignature, fLower, "AlgLib: fdis(%g,%g,%g) could not be evaluated.\n");
 }
 void builtinFcdis(header* first) {
-    fMember(first, fcdisSignature, &AlglibFunctions::fUpper,
-            "fcdis(%g,%g,%g) could not be evaluated.\n");
+    fMember(first, fcdisSignature, fUpper, "fcdis(%g,%g,%g) could not be evaluated.\n");
 }
 void builtinInvfcdis(header* first) {
-    fMember(first, invfcdisSignature, &AlglibFunctions::fInverse,
-            "finvcdis(%g,%g,%g) could not be evaluated.\n");
+    fMember(first, invfcdisSignature, fInverse, "finvcdis(%g,%g,%g) could not be evaluated.\n");
 }
 
 // The sample quantile of a non-empty real row vector.

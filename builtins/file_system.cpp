@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_names.h"
 #include "builtins/builtin_helpers.h"
 #include "builtins/system_values.h"
 #include "interpreter/builtin_table.h"
@@ -28,7 +29,7 @@ constexpr Signature searchfileSignature = {"searchfile", "string", {{takesString
 void builtinFilecopy(header* first) {
     const Arguments a(first, filecopySignature);
     if (!a) return;
-    if (!copyFile(a.text(0), a.text(1), 1)) {
+    if (!copyFile(a.fileName(0).c_str(), a.fileName(1).c_str(), 1)) {
         fail(errorFailed, "Error while copying\n%s to %s\n", a.text(0), a.text(1));
         return;
     }
@@ -38,7 +39,7 @@ void builtinFilecopy(header* first) {
 void builtinFileexists(header* first) {
     const Arguments a(first, fileexistsSignature);
     if (!a) return;
-    moveResult(first, pushReal(checkFileExists(a.text(0))));
+    moveResult(first, pushReal(checkFileExists(a.fileName(0).c_str())));
 }
 
 void builtinFileremove(header* first) {
@@ -46,7 +47,8 @@ void builtinFileremove(header* first) {
     if (!a) return;
     // A file that is not there is removed already: no error. One that
     // stays is reported.
-    if (!removeFile(a.text(0)) && checkFileExists(a.text(0))) {
+    const std::string path = a.fileName(0);
+    if (!removeFile(path.c_str()) && checkFileExists(path.c_str())) {
         fail(errorFailed, "Could not remove %s!\n", a.text(0));
         return;
     }
@@ -56,26 +58,26 @@ void builtinFileremove(header* first) {
 void builtinMakedir(header* first) {
     const Arguments a(first, makedirSignature);
     if (!a) return;
-    moveResult(first, pushReal(makeDirectory(a.text(0))));
+    moveResult(first, pushReal(makeDirectory(a.fileName(0).c_str())));
 }
 
 void builtinChangedir(header* first) {
     if (!first) {
-        pushCString(changeDirectory(""));
+        pushFileName(changeDirectory(""));
         return;
     }
     const Arguments a(first, changedirSignature);
     if (!a) return;
-    std::string directory = changeDirectory(a.text(0));
-    moveResult(first, pushCString(directory.c_str()));
+    std::string directory = changeDirectory(a.fileName(0).c_str());
+    moveResult(first, pushFileName(directory.c_str()));
 }
 
 void builtinDir(header* first) {
     const Arguments a(first, dirSignature);
     if (!a) return;
     std::vector<std::string> names;
-    for (const char* name = findNextFile(a.text(0)); name; name = findNextFile(nullptr))
-        names.emplace_back(name);
+    for (const char* name = findNextFile(a.fileName(0).c_str()); name; name = findNextFile(nullptr))
+        names.push_back(codePageName(name));
     moveResult(first, pushNameVector(names));
 }
 
@@ -84,11 +86,11 @@ void builtinSearchfile(header* first) {
     if (first) {
         const Arguments a(first, searchfileSignature);
         if (!a) return;
-        name = findNextFile(a.text(0));
+        name = findNextFile(a.fileName(0).c_str());
     } else {
         name = findNextFile(nullptr);
     }
-    header* result = pushCString(name ? name : "");
+    header* result = pushFileName(name ? name : "");
     if (first) moveResult(first, result);
 }
 

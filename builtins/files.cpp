@@ -31,8 +31,9 @@ FILE* readFile = nullptr;
 // as a text-mode read does.
 bool readFileIsText = false;
 FILE* writeFile = nullptr;
-// `getvector` and `getvectorline` read it as a decimal point.
-char decimalDot = '.';
+// `getvector` and `getvectorline` read it as a decimal point: one
+// character, of several bytes in UTF-8.
+std::string decimalDot = ".";
 
 constexpr int lineLimit = 32768;
 
@@ -93,7 +94,7 @@ void builtinOpen(header* first) {
     closeReadFile();
     const Arguments a(first, openSignature);
     if (!a) return;
-    readFile = openFileInPath(a.text(0), "r", 1, 1, true);
+    readFile = openFileInPath(a.fileName(0).c_str(), "r", 1, 1, true);
     if (errorCode) return;  // Escape ended the wait for a FIFO
     if (!readFile) {
         fail(errorFailed, "Could not open the file %s!\n", a.text(0));
@@ -110,16 +111,16 @@ void builtinOpenMode(header* first) {
     const Arguments a(first, openModeSignature);
     if (!a) return;
     if (!isOpenMode(a.text(1))) return a.refuse();
-    const char* path = a.text(0);
+    const std::string path = a.fileName(0);
     const char* m = a.text(1);
     if (!std::strcmp(m, "r") || !std::strcmp(m, "rb")) {
         closeReadFile();
         // The name as given first, then with ".k" added.
-        readFile = openFileInPath(path, m, 1, 0, true);
-        if (!readFile && !errorCode) readFile = openFileInPath(path, m, 1, 1, true);
+        readFile = openFileInPath(path.c_str(), m, 1, 0, true);
+        if (!readFile && !errorCode) readFile = openFileInPath(path.c_str(), m, 1, 1, true);
         if (errorCode) return;  // Escape ended the wait for a FIFO
         if (!readFile) {
-            fail(errorFailed, "Could not open the file\n%s\nfor reading!\n", path);
+            fail(errorFailed, "Could not open the file\n%s\nfor reading!\n", a.text(0));
             return;
         }
         readFileIsText = !hasBinaryMode(m);
@@ -130,9 +131,9 @@ void builtinOpenMode(header* first) {
         fail(errorWriteFailed, "Error in close.\n");
         return;
     }
-    writeFile = std::fopen(path, m);
+    writeFile = std::fopen(path.c_str(), m);
     if (!writeFile) {
-        fail(errorFailed, "Could not open the file\n%s\nfor writing!\n", path);
+        fail(errorFailed, "Could not open the file\n%s\nfor writing!\n", a.text(0));
         return;
     }
     pushResult(first, std::ferror(writeFile));
@@ -275,7 +276,9 @@ bool readLine(std::string& line, const char* name, bool replaceDot) {
             fail(errorFailed, "Line too long in %s, %d characters!\n", name, lineLimit);
             return false;
         }
-        line += replaceDot && c == decimalDot ? '.' : char(c);
+        line += char(c);
+        if (replaceDot && line.ends_with(decimalDot))
+            line.replace(line.size() - decimalDot.size(), decimalDot.size(), ".");
     }
     if (c == '\n' && readFileIsText && !line.empty() && line.back() == '\r') line.pop_back();
     return true;
@@ -287,19 +290,60 @@ void builtinGetline(header*) {
     pushString(line.data(), int64_t(line.size()));
 }
 
-// Bytes of an open file, one at a time, with one byte of push-back. A
-// file without end (a device, a pipe) is stopped by Escape: the bytes end
-// and `stopped` is set.
+// Bytes of an open file, one at a time, the decimal mark read as "." (a
+// character of several bytes is looked at whole), with the last one given
+// back by `back`. A file without end (a device, a pipe) is stopped by
+// Escape: the bytes end and `stopped` is set. What was read ahead or given
+// back and not taken again goes back to the file at the end.
 struct FileBytes {
     FILE* file;
+    const std::string& mark;
     bool stopped = false;
     unsigned polls = 0;
-    int next() {
+    std::string held;  // bytes to be read again, the next one last
+    std::string last;  // the bytes of what next() returned last
+
+    FileBytes(FILE* file, const std::string& mark) : file(file), mark(mark) {}
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes() {
+        if (held.empty()) return;
+        // One byte goes back as the C library allows; more only where the
+        // file can seek.
+        if (held.size() > 1 && std::fseek(file, -long(held.size()), SEEK_CUR) == 0) return;
+        ungetc(static_cast<unsigned char>(held.back()), file);
+    }
+
+    int raw() {
+        if (!held.empty()) {
+            int c = static_cast<unsigned char>(held.back());
+            held.pop_back();
+            return c;
+        }
         if (++polls % 65536 == 0 && checkEscape()) stopped = true;
         return stopped ? EOF : getc_unlocked(file);
     }
+    int next() {
+        const int c = raw();
+        last.clear();
+        if (c == EOF) return EOF;
+        last += char(c);
+        if (c != static_cast<unsigned char>(mark[0])) return c;
+        for (size_t i = 1; i < mark.size(); i++) {
+            const int d = raw();
+            if (d != static_cast<unsigned char>(mark[i])) {
+                // Not the mark: the bytes after the first come again.
+                if (d != EOF) held += char(d);
+                held.append(last.rbegin(), last.rend() - 1);
+                last.resize(1);
+                return c;
+            }
+            last += char(d);
+        }
+        return '.';
+    }
     void back(int c) {
-        if (c != EOF) ungetc(c, file);
+        if (c != EOF) held.append(last.rbegin(), last.rend());
     }
 };
 
@@ -314,15 +358,15 @@ struct TextBytes {
 };
 
 // Reads the unsigned number that begins with the byte `c` (a digit or a
-// decimal mark): digits, a decimal mark and digits, an exponent. False
-// when it holds no digit (a lone decimal mark is consumed all the same).
+// decimal point): digits, a decimal point and digits, an exponent. False
+// when it holds no digit (a lone decimal point is consumed all the same).
 template <class Bytes>
-bool readNumber(Bytes& in, int c, char mark, double* x) {
+bool readNumber(Bytes& in, int c, double* x) {
     static std::string text;
     text.clear();
     bool digits = false;
     for (; isDigit(c); c = in.next()) text += char(c), digits = true;
-    if (c == '.' || c == mark) {
+    if (c == '.') {
         text += '.';
         for (c = in.next(); isDigit(c); c = in.next()) text += char(c), digits = true;
     }
@@ -352,16 +396,16 @@ void builtinGetvector(header* first) {
     header* vector = pushRealMatrix(1, int(std::min<int64_t>(n, INT32_MAX)));
     if (errorCode) return;
     double* data = matrixData(vector);
-    FileBytes in{readFile};
+    FileBytes in(readFile, decimalDot);
     int64_t k = 0;
     while (k < n) {
         int c = in.next();
         bool minus = c == '-';
         if (minus) c = in.next();
         if (c == EOF) break;
-        if (!isDigit(c) && c != '.' && c != decimalDot) continue;
+        if (!isDigit(c) && c != '.') continue;
         double x;
-        if (readNumber(in, c, decimalDot, &x)) data[k++] = minus ? -x : x;
+        if (readNumber(in, c, &x)) data[k++] = minus ? -x : x;
     }
     if (in.stopped) return reportInterrupted();
     matrixColumns(vector) = int32_t(k);
@@ -389,7 +433,7 @@ void builtinGetvectorline(header* first) {
             continue;
         }
         double x;
-        if ((isDigit(c) || c == '.') && readNumber(in, c, '.', &x)) data[k++] = minus ? -x : x;
+        if ((isDigit(c) || c == '.') && readNumber(in, c, &x)) data[k++] = minus ? -x : x;
         minus = false;
     }
     matrixColumns(vector) = int32_t(k);
@@ -407,10 +451,16 @@ constexpr Signature setdecimaldotSignature = {
 void builtinSetdecimaldot(header* first) {
     const Arguments a(first, setdecimaldotSignature);
     if (!a) return;
-    if (std::strlen(a.text(0)) != 1) return a.refuse();
-    char previous = decimalDot;
-    decimalDot = a.text(0)[0];
-    header* result = pushString(&previous, 1);
+    // One character: in UTF-8 text one to four bytes. A text marked as
+    // UTF-8 is read in the code page that files are read in.
+    std::string mark = a.text(0);
+    if (utf8FlagOf(a[0]) && !codePageIsUtf8()) utf8ToCodePage(a.text(0), mark);
+    const bool utf8 = codePageIsUtf8();
+    if (mark.empty() || size_t(characterLength(mark.c_str(), utf8)) != mark.size())
+        return a.refuse();
+    const std::string previous = decimalDot;
+    decimalDot = mark;
+    header* result = pushString(previous.data(), int64_t(previous.size()));
     if (!errorCode) moveResult(first, result);
 }
 

@@ -64,10 +64,13 @@ std::string groupDigits(const std::string& text, const char* separator) {
     return result + text.substr(end);
 }
 
-constexpr Signature printSignature = {
-    "print",
-    "x,digizs,length,separator,dot",
-    {{takesReal}, {takesReal}, {takesReal}, {takesString}, {takesString}}};
+constexpr Signature printSignature = {"print",
+                                      "x,digizs,length,separator,dot",
+                                      {{takesReal},
+                                       {takesReal},
+                                       {takesReal},
+                                       {takesString | takesNoneMarker},
+                                       {takesString | takesNoneMarker}}};
 
 void builtinPrint(header* first) {
     const Arguments a(first, printSignature);

@@ -1,6 +1,7 @@
 // Saving the picture as EPS and SVG files.
 #include <string>
 
+#include "base/file_names.h"
 #include "base/settings.h"
 #include "base/text.h"
 #include "builtins/builtin_helpers.h"
@@ -25,8 +26,10 @@ WriterSettings currentSettings() {
     return s;
 }
 
-// The name actually written, or the message and error 1.
-void finishSave(header* first, ExportResult result, const std::string& name) {
+// The name actually written (a name of the file system), or the message
+// and error 1.
+void finishSave(header* first, ExportResult result, const std::string& written) {
+    const std::string name = codePageName(written.c_str());
     switch (result) {
         case ExportResult::written:
             return returnText(first, name.c_str());
@@ -45,7 +48,7 @@ void builtinSaveps(header* first) {
     if (!a) return;
     std::string written;
     const ExportResult result =
-        saveGraphicsEps(a.text(0), currentSettings(), escapePressed, &written);
+        saveGraphicsEps(a.fileName(0).c_str(), currentSettings(), escapePressed, &written);
     finishSave(first, result, written);
 }
 
@@ -62,7 +65,7 @@ void builtinSavesvg(header* first) {
     if (!a) return;
     std::string written;
     const ExportResult result = saveSvgFile(
-        a.text(0), pictureSize(a.real(1)), pictureSize(a.real(2)),
+        a.fileName(0).c_str(), pictureSize(a.real(1)), pictureSize(a.real(2)),
         intSetting("savecompressedsvg") != 0, currentSettings(), escapePressed, &written);
     finishSave(first, result, written);
 }
@@ -75,7 +78,7 @@ void builtinSavepng(header* first) {
     if (!a) return;
     std::string written;
     const ExportResult result =
-        saveGraphicsPng(a.text(0), pictureSize(a.real(1)), pictureSize(a.real(2)),
+        saveGraphicsPng(a.fileName(0).c_str(), pictureSize(a.real(1)), pictureSize(a.real(2)),
                         clampToInt(a.real(3)) != 0, codePageToUtf8, escapePressed, &written);
     finishSave(first, result, written);
 }

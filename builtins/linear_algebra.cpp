@@ -54,8 +54,12 @@ void builtinLu(header* first) {
     readNumericMatrix(b, &decomposed);
     std::vector<int> permutation(size_t(a.rows)), pivotColumns(size_t(a.columns));
     const LuResult r = (a.complex ? decomposeLuComplex : decomposeLuReal)(
-        decomposed.data, a.rows, a.columns, currentEpsilon, permutation.data(),
-        pivotColumns.data());
+        decomposed.data, a.rows, a.columns, currentEpsilon, permutation.data(), pivotColumns.data(),
+        escapePressed);
+    if (r.interrupted) {
+        reportInterrupted();
+        return;
+    }
     std::vector<double> rows(size_t(r.rank)), flags(size_t(a.columns));
     for (int k = 0; k < r.rank; k++) rows[size_t(k)] = permutation[size_t(k)] + 1;
     for (int k = 0; k < a.columns; k++) flags[size_t(k)] = pivotColumns[size_t(k)];
@@ -209,7 +213,8 @@ void builtinSvd(header* first) {
     header* w = u ? pushMatrixOfKind(kindRealMatrix, 1, n) : nullptr;
     header* v = w ? pushMatrixOfKind(kindRealMatrix, n, n) : nullptr;
     if (!v) return;
-    switch (singularValueDecomposition(matrixData(u), m, n, matrixData(w), matrixData(v))) {
+    switch (singularValueDecomposition(matrixData(u), m, n, matrixData(w), matrixData(v),
+                                       escapePressed)) {
         case SvdStatus::ok:
             moveResults(first, u);
             return;
@@ -218,6 +223,9 @@ void builtinSvd(header* first) {
             return;
         case SvdStatus::noMemory:
             reportOutOfMemory();
+            return;
+        case SvdStatus::interrupted:
+            reportInterrupted();
             return;
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_names.h"
 #include "builtins/builtin_helpers.h"
 #include "builtins/graphics_arguments.h"
 #include "graphics/colors.h"
@@ -168,7 +169,7 @@ void builtinTexpng(header* first) {
                                  clampToInt(a.real(4)));
     if (png.empty())
         return (void)fail(errorFailed, "Error with Latex formula\n%s\n", formula.c_str());
-    returnText(first, png.c_str());
+    returnText(first, codePageName(png.c_str()).c_str());
 }
 
 const BuiltinRecord rows[] = {

@@ -25,9 +25,10 @@ constexpr Signature execSignature = {
 void builtinExec(header* first) {
     const Arguments a(first, execSignature);
     if (!a) return;
-    std::string program = a.text(0);
-    std::string arguments = a.text(1);
-    std::string directory = a.text(2);
+    // The command line goes to the system: its names as the system's.
+    std::string program = a.fileName(0);
+    std::string arguments = a.fileName(1);
+    std::string directory = a.fileName(2);
     int print = clampToInt(a.real(3));
     int hidden = clampToInt(a.real(4));
     int wait = clampToInt(a.real(5));

@@ -20,6 +20,7 @@
 #include "numerics/matrix_products.h"
 #include "numerics/orthogonal.h"
 #include "numerics/toeplitz.h"
+#include "platform/host.h"
 
 namespace kalix {
 
@@ -200,13 +201,18 @@ void builtinCharpoly(header* first) {
     std::vector<double> work(a.data, a.data + a.elements() * (a.complex ? 2 : 1));
     header* result = pushNumericMatrix(a.complex, 1, n + 1);
     if (!result) return;
-    const bool done = (a.complex ? computeCharpolyComplex : computeCharpolyReal)(
-        work.data(), n, currentEpsilon, matrixData(result));
-    if (!done) {
-        reportOutOfMemory();
-        return;
+    switch ((a.complex ? computeCharpolyComplex : computeCharpolyReal)(
+        work.data(), n, currentEpsilon, matrixData(result), escapePressed)) {
+        case CharpolyStatus::ok:
+            moveResult(first, result);
+            return;
+        case CharpolyStatus::noMemory:
+            reportOutOfMemory();
+            return;
+        case CharpolyStatus::interrupted:
+            reportInterrupted();
+            return;
     }
-    moveResult(first, result);
 }
 
 constexpr Signature hbSignature = {"hb", "real or complex matrix", {{realOrComplexMatrix}}};
@@ -219,8 +225,9 @@ void builtinHb(header* first) {
     if (!m) return;
     std::copy_n(a.data, a.elements() * (a.complex ? 2 : 1), matrixData(m));
     std::vector<int> order(static_cast<size_t>(n));
-    (a.complex ? reduceHessenbergComplex : reduceHessenbergReal)(matrixData(m), n, currentEpsilon,
-                                                                 order.data());
+    if (!(a.complex ? reduceHessenbergComplex : reduceHessenbergReal)(
+            matrixData(m), n, currentEpsilon, order.data(), escapePressed))
+        return reportInterrupted();
     std::vector<double> indices(order.begin(), order.end());
     for (double& x : indices) x += 1;
     if (pushRealRow(indices.data(), n)) moveResults(first, m);
@@ -238,8 +245,10 @@ void builtinOrthogonal(header* first) {
     header* q = pushNumericMatrix(a.complex, a.rows, a.columns);
     header* flags = q ? pushMatrixOfKind(kindRealMatrix, 1, a.columns) : nullptr;
     if (!flags) return;
-    (a.complex ? gramSchmidtComplex : gramSchmidtReal)(a.data, a.rows, a.columns, currentEpsilon,
-                                                       matrixData(q), matrixData(flags));
+    if (!(a.complex ? gramSchmidtComplex : gramSchmidtReal)(a.data, a.rows, a.columns,
+                                                            currentEpsilon, matrixData(q),
+                                                            matrixData(flags), escapePressed))
+        return reportInterrupted();
     moveResults(first, q);
 }
 
@@ -282,8 +291,10 @@ void builtinBandmult(header* first) {
     }
     header* c = pushNumericMatrix(f.complex, f.a.rows, f.b.columns);
     if (!c) return;
-    (f.complex ? multiplySkippingZerosComplex : multiplySkippingZerosReal)(
-        f.aData(), f.a.rows, f.a.columns, f.bData(), f.b.columns, matrixData(c));
+    const ProductStatus status =
+        (f.complex ? multiplySkippingZerosComplex : multiplySkippingZerosReal)(
+            f.aData(), f.a.rows, f.a.columns, f.bData(), f.b.columns, matrixData(c), escapePressed);
+    if (status == ProductStatus::interrupted) return reportInterrupted();
     moveResult(first, c);
 }
 
@@ -301,8 +312,9 @@ void builtinSymmult(header* first) {
     }
     header* c = pushNumericMatrix(f.complex, f.a.rows, f.a.rows);
     if (!c) return;
-    (f.complex ? multiplySymmetricComplex : multiplySymmetricReal)(f.aData(), f.a.rows, f.a.columns,
-                                                                   f.bData(), matrixData(c));
+    const ProductStatus status = (f.complex ? multiplySymmetricComplex : multiplySymmetricReal)(
+        f.aData(), f.a.rows, f.a.columns, f.bData(), matrixData(c), escapePressed);
+    if (status == ProductStatus::interrupted) return reportInterrupted();
     moveResult(first, c);
 }
 

@@ -12,13 +12,14 @@ namespace kalix {
 
 namespace {
 
-void builtinHome(header*) { pushCString(getHomeDir()); }
-void builtinStart(header*) { pushCString(getProgramDir()); }
-void builtinKalixhome(header*) { pushCString(getUserWorkDir()); }
-void builtinUserdir(header*) { pushCString(getUserDir()); }
-void builtinUserhome(header*) { pushCString(getUserProfileDir()); }
+void builtinHome(header*) { pushFileName(getHomeDir()); }
+void builtinStart(header*) { pushFileName(getProgramDir()); }
+void builtinKalixhome(header*) { pushFileName(getUserWorkDir()); }
+void builtinUserdir(header*) { pushFileName(getUserDir()); }
+void builtinUserhome(header*) { pushFileName(getUserProfileDir()); }
 
-// kalixarg(n): the n-th word after the program file on the command line.
+// kalixarg(n): the n-th word after the program file on the command line,
+// in the code page as a file name is.
 constexpr Signature kalixargSignature = {"kalixarg", "integer", {{takesReal}}};
 
 void builtinKalixarg(header* first) {
@@ -33,7 +34,7 @@ void builtinKalixarg(header* first) {
         fail(errorFailed, "Argument %d not known (got %d)!\n", index, interpreterArgCount);
         return;
     }
-    moveResult(first, pushCString(interpreterArgs[index - 1]));
+    moveResult(first, pushFileName(interpreterArgs[index - 1]));
 }
 
 void builtinFree(header*) { pushReal(double(ramend - endlocal)); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_names.h"
 #include "engines/foreign_calls.h"
 #include "engines/foreign_guard.h"
 #include "interpreter/builtin_table.h"
@@ -91,10 +92,12 @@ DllFunction* findDllFunction(const char* name, int n) {
 
 // The file of a library: found along the path (as given or with ".so"),
 // else the name itself. A name without "/" is made relative to the current
-// directory, so that the system's library search does not take it.
+// directory, so that the system's library search does not take it. The
+// name is text of the code page; the file is the file system's.
 std::string libraryFile(const char* name) {
-    const char* found = findFileInPath(name, ".so");
-    std::string file = found ? found : name;
+    const std::string path = fileSystemName(name);
+    const char* found = findFileInPath(path.c_str(), ".so");
+    std::string file = found ? found : path;
     if (found && file.find('/') == std::string::npos) file = "./" + file;
     return file;
 }
@@ -175,7 +178,8 @@ void builtinDll(header* first) {
     header* function = errorCode ? nullptr : resolveValue(second);
     header* count = errorCode ? nullptr : resolveValue(third);
     if (errorCode) return;
-    if (library->kind != kindString || function->kind != kindString || count->kind != kindReal) {
+    if (library->kind != kindString || function->kind != kindString || count->kind != kindReal ||
+        isNoneMarker(library) || isNoneMarker(function)) {
         fail(errorWrongArgument, "Wrong arguments for %s\n", "dll");
         return;
     }
@@ -193,7 +197,7 @@ void builtinDll(header* first) {
 void builtinClosedll(header* first) {
     header* name = resolveValue(first);
     if (errorCode) return;
-    if (name->kind != kindString) {
+    if (name->kind != kindString || isNoneMarker(name)) {
         fail(errorWrongArgument, "Need a string for closedll");
         return;
     }

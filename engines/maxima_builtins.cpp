@@ -65,7 +65,7 @@ void builtinMxmstart(header* first) {
     }
     const Arguments a(first, mxmstartSignature);
     if (!a) return;
-    std::string directory = a.text(0);
+    std::string directory = a.fileName(0);
     openMaxima(directory.c_str());
     replaceWithText(first, "Maxima started");
 }

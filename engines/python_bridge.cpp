@@ -526,7 +526,7 @@ constexpr Signature pyloadSignature = {"python", "string or string vector", {{ta
 void builtinPyload(header* first) {
     const Arguments a(first, pyloadSignature);
     if (!a) return;
-    std::string text = runPythonFile(std::string(a.text(0)).c_str());
+    std::string text = runPythonFile(a.fileName(0).c_str());
     if (errorCode) return;
     moveResult(first, pushUtf8(text.c_str()));
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_names.h"
 #include "engines/dll_functions.h"
 #include "engines/foreign_calls.h"
 #include "interpreter/output.h"
@@ -56,14 +57,16 @@ void printSourceAround(const std::string& source, int line) {
 }
 
 // tcc's output begins with "<source>:" and the line number of an error. It
-// names the file without the directory, as the user wrote it.
-void reportCompilerOutput(const std::string& directory, const char* name, std::string output) {
-    std::string source = directory + name + ".c";
+// names the file without the directory, as the user wrote it. `file` is
+// the name as the file system has it.
+void reportCompilerOutput(const std::string& directory, const char* name, const std::string& file,
+                          std::string output) {
+    std::string source = directory + file + ".c";
     if (!directory.empty())
         for (size_t at = output.find(directory); at != std::string::npos;
              at = output.find(directory, at))
             output.erase(at, directory.size());
-    std::string mark = std::string(name) + ".c:";
+    std::string mark = file + ".c:";
     if (output.compare(0, mark.size(), mark) == 0) {
         int line = std::atoi(output.c_str() + mark.size());
         if (line > 0) printSourceAround(source, line);
@@ -74,8 +77,9 @@ void reportCompilerOutput(const std::string& directory, const char* name, std::s
 // Compiles directory/name.c into directory/name.so (`directory` empty or
 // ending in "/").
 void compileTinyc(const std::string& directory, const char* name) {
-    std::string source = directory + name + ".c";
-    std::string library = directory + name + ".so";
+    const std::string file = fileSystemName(name);
+    std::string source = directory + file + ".c";
+    std::string library = directory + file + ".so";
     std::remove(library.c_str());
     std::string support = std::string(getProgramDir()) + "dll";
     // -Bsymbolic: the helpers of dlldef.c bind inside the library, not to
@@ -92,7 +96,7 @@ void compileTinyc(const std::string& directory, const char* name) {
         return;
     }
     if (status != programInterrupted && access(library.c_str(), F_OK) == 0) return;
-    reportCompilerOutput(directory, name, output);
+    reportCompilerOutput(directory, name, file, output);
 }
 
 // Kalix's own per-user directory for the files of tinyc definitions
@@ -130,7 +134,7 @@ void tinyc::defineFunction(const char* name, int parameterCount) {
         fail(errorFailed, "Could not open %s\n", "~/.cache/kalix/");
         return;
     }
-    std::string source = directory + name + ".c";
+    std::string source = directory + fileSystemName(name) + ".c";
     FILE* file = std::fopen(source.c_str(), "w");
     if (!file) {
         fail(errorFailed, "Could not open %s\n", source.c_str());
@@ -152,7 +156,7 @@ void tinyc::defineFunction(const char* name, int parameterCount) {
     compileAndUnload(directory, name);
     if (errorCode) return;
     bool added = false;
-    std::string library = directory + name + ".so";
+    std::string library = directory + fileSystemName(name) + ".so";
     dll::bindFunction(name, name, parameterCount, &added, library.c_str());
 }
 

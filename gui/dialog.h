@@ -91,9 +91,12 @@ class MultilineItem : public StringItem {
     void initItem() override;
     void readBack() override;
     void setItemString(const std::string& value) override;
+    // Program text: Ctrl+Space types the hard space, as in the notebook.
+    void setHardSpaceKey() { hardSpaceKey = 1; }
 
   private:
     int limit;
+    int hardSpaceKey = 0;
 };
 
 // A text shown, never read back.
@@ -268,6 +271,8 @@ class Dialog {
     void setControlChecked(int id, int on);
     int isControlChecked(int id) const;
     void setControlReadOnly(int id);
+    // Ctrl+Space in a text field types the hard space (U+00A0).
+    void setControlHardSpaceKey(int id);
     void setControlEnabled(int id, int on);
     void setControlFont(int id, const WindowFont& font);
     void setControlLimit(int id, int limit);

@@ -94,6 +94,7 @@ void MultilineItem::initItem() {
     applyFont();
     dialog.setControlText(id, toControlLines(text));
     if (limit > 0) dialog.setControlLimit(id, limit);
+    if (hardSpaceKey) dialog.setControlHardSpaceKey(id);
     if (readOnly) dialog.setControlReadOnly(id);
     if (disabled) dialog.setControlEnabled(id, 0);
 }

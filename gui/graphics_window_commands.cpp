@@ -44,6 +44,8 @@ int fullScreenState = 0;
 struct Rectangle {
     int x = 0, y = 0, w = 0, h = 0;
 };
+// The windows' placements before full screen (frame position, size inside
+// the frame: they come back exactly, whenever the frame arrives).
 Rectangle savedText, savedGraphics;
 int savedInTextWindow = 0;  // "intextwindow" before full screen
 
@@ -132,31 +134,40 @@ void toggleFullScreen() {
     if (fullScreenState == 0) {
         Rectangle& t = savedText;
         Rectangle& g = savedGraphics;
-        textWindow->getWindowRectangle(t.x, t.y, t.w, t.h);
-        graphicsWindow->getWindowRectangle(g.x, g.y, g.w, g.h);
+        textWindow->getPlacement(t.x, t.y, t.w, t.h);
+        graphicsWindow->getPlacement(g.x, g.y, g.w, g.h);
+        int x, y, textWidth, height;
+        textWindow->getWindowRectangle(x, y, textWidth, height);
         savedInTextWindow = graphicsInTextWindow;
-        int width, height;
-        getScreenWorkArea(width, height);
+        const WorkArea area = screenWorkArea();
+        const int width = area.right - area.left;
+        height = area.bottom - area.top;
         if (height < 800) {
             textWindow->setFrameAndMenuShown(0);
-            textWindow->setWindowRectangle(0, 0, width, height);
+            textWindow->setWindowRectangle(area.left, area.top, width, height);
             if (!graphicsInTextWindow) setGraphicsInTextWindow(1);
             fullScreenState = 1;
         } else {
             if (graphicsInTextWindow) setGraphicsInTextWindow(0);
-            const int textWidth = std::max(t.w, width / 2);
-            textWindow->setWindowRectangle(0, 0, textWidth, height);
+            textWidth = std::max(textWidth, width / 2);
+            textWindow->setWindowRectangle(area.left, area.top, textWidth, height);
             const int side = std::max(100, std::min(height, width - textWidth - 10));
-            graphicsWindow->setWindowRectangle(textWidth + 10, (height - side) / 2, side, side);
+            graphicsWindow->setWindowRectangle(area.left + textWidth + 10,
+                                               area.top + (height - side) / 2, side, side);
             fullScreenState = 2;
         }
     } else {
+        // Placed before the frame comes back: the window shows there at once.
+        textWindow->placeInWorkArea(savedText.x, savedText.y, savedText.w, savedText.h);
         if (fullScreenState == 1) textWindow->setFrameAndMenuShown(1);
-        if (graphicsInTextWindow != savedInTextWindow) setGraphicsInTextWindow(savedInTextWindow);
-        textWindow->setWindowRectangle(savedText.x, savedText.y, savedText.w, savedText.h);
+        if (graphicsInTextWindow != savedInTextWindow) {
+            setGraphicsInTextWindow(savedInTextWindow);
+            // The graphics window shown again does not take the keyboard.
+            textWindow->raiseWindow();
+        }
         if (fullScreenState == 2)
-            graphicsWindow->setWindowRectangle(savedGraphics.x, savedGraphics.y, savedGraphics.w,
-                                               savedGraphics.h);
+            graphicsWindow->placeInWorkArea(savedGraphics.x, savedGraphics.y, savedGraphics.w,
+                                            savedGraphics.h);
         fullScreenState = 0;
     }
     textWindow->onSized();

@@ -43,9 +43,8 @@ int lineColourIndex(const NotebookLine* line, bool useColours) {
 }
 
 std::string notebookTextUtf8(const std::string& text) {
-    if (NotebookEditor::hasUtf8Bom(text.c_str())) return text.substr(3);
     std::string out;
-    codePageToUtf8(text.c_str(), out);
+    programTextToUtf8(text.c_str(), out);
     return out;
 }
 
@@ -136,7 +135,7 @@ void NotebookPainter::drawPicture(int y, const NotebookLine* line) {
     int left = x - editor.getHorizontalScroll();
     if (line->imageMarked)
         surface.fill(left - 5, top - 5, width + 10, height + 10, notebookTextColour(5));
-    std::shared_ptr<WindowImage> pixels = pictures ? pictures(*line) : nullptr;
+    std::shared_ptr<WindowImage> pixels = pictures ? pictures(*line, width, height) : nullptr;
     if (pixels) {
         surface.drawImage(*pixels, left, top, width, height);
     } else {

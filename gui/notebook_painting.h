@@ -16,8 +16,10 @@ namespace kalix {
 
 struct NotebookFonts;
 
-// The pixels of a picture (null: the picture shows as an empty frame).
-using PictureSource = std::function<std::shared_ptr<WindowImage>(const NotebookLine& row)>;
+// The pixels of a picture at the size it is drawn (null: the picture shows
+// as an empty frame).
+using PictureSource =
+    std::function<std::shared_ptr<WindowImage>(const NotebookLine& row, int width, int height)>;
 
 class NotebookPainter {
   public:

@@ -76,28 +76,17 @@ void NotebookWindowHost::openNotebookAtStart(const char* path) { setPendingNoteb
 
 void NotebookWindowHost::openDocumentation(const char* page) { openDocumentationPage(page); }
 
-// x, y, w, h moved and shrunk into the work area (0, 0, right, bottom); at
-// least 400 pixels high.
-static void fitToWorkArea(int& x, int& y, int& w, int& h, int right, int bottom) {
-    if (x > right - w) x = right - w;
-    if (x < 0) x = 0;
-    if (x + w > right) w = right - x;
-    if (h < 400) h = 400;
-    if (y > bottom - h) y = bottom - h;
-    if (y < 0) y = 0;
-    if (y + h > bottom) h = bottom - y;
-}
-
-// The windows where they were last (keys of this screen's size), else the
-// notebook in the middle and the graphics right of it.
+// The windows where they were last (keys of this screen's work area),
+// else the notebook in the middle and the graphics right of it; each with
+// its whole frame inside the work area.
 void NotebookWindowHost::placeWindows() {
-    int right, bottom;
-    getScreenWorkArea(right, bottom);
+    const WorkArea area = screenWorkArea();
     char prefix[64];
-    std::snprintf(prefix, sizeof prefix, "%d-%d-", right, bottom);
+    std::snprintf(prefix, sizeof prefix, "%d-%d-", area.right, area.bottom);
     screenKeyPrefix.assign(prefix);
-    int x = readIntSetting(makeScreenKey("xtext"), (right - 1550) / 2);
-    int y = readIntSetting(makeScreenKey("ytext"), (bottom - 900) / 2);
+    const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
+    int x = readIntSetting(makeScreenKey("xtext"), (areaWidth - 1550) / 2 + area.left);
+    int y = readIntSetting(makeScreenKey("ytext"), (areaHeight - 900) / 2 + area.top);
     if (secondInstance) {
         x += 20;
         y += 20;
@@ -105,15 +94,13 @@ void NotebookWindowHost::placeWindows() {
     int w = std::max(600, readIntSetting(makeScreenKey("wtext"), 700));
     int h = readIntSetting(makeScreenKey("htext"), 900);
     const int graphicsX = x + 750, graphicsY = y + 40;
-    fitToWorkArea(x, y, w, h, right, bottom);
-    window->setPlacement(x, y, w, h);
+    window->placeInWorkArea(x, y, w, h);
 
     h = readIntSetting(makeScreenKey("hgraphics"), 600);
     w = std::max(400, readIntSetting(makeScreenKey("wgraphics"), h));
     x = readIntSetting(makeScreenKey("xgraphics"), graphicsX);
     y = readIntSetting(makeScreenKey("ygraphics"), graphicsY);
-    fitToWorkArea(x, y, w, h, right, bottom);
-    graphics->setPlacement(x, y, w, h);
+    graphics->placeInWorkArea(x, y, w, h);
 }
 
 void NotebookWindowHost::runWindows(Thread& computation) {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -25,6 +26,19 @@ namespace kalix {
 namespace {
 
 std::vector<Dialog*> openList;
+
+// The text of a field of several lines, hard spaces kept (the plain text
+// the toolkit offers makes them blanks).
+QString fieldText(const QPlainTextEdit& field) {
+    QString text = field.document()->toRawText();
+    for (QChar& c : text) {
+        // Line breaks and the marks of frames (which plain text has not).
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QChar(0xFDD0) ||
+            c == QChar(0xFDD1))
+            c = QLatin1Char('\n');
+    }
+    return text;
+}
 
 class DialogWidget : public QDialog {
   public:
@@ -129,7 +143,7 @@ QWidget* makeControl(Dialog& dialog, const DialogControl& c, DialogParts& parts)
                 auto found = parts.limits.find(id);
                 if (found != parts.limits.end() &&
                     edit->document()->characterCount() - 1 > found->second) {
-                    QString text = edit->toPlainText().left(found->second);
+                    QString text = fieldText(*edit).left(found->second);
                     QSignalBlocker block(edit);
                     edit->setPlainText(text);
                     edit->moveCursor(QTextCursor::End);
@@ -352,7 +366,7 @@ std::string Dialog::getControlText(int id) const {
     if (auto* edit = qobject_cast<QLineEdit*>(control))
         value = edit->text();
     else if (auto* multi = qobject_cast<QPlainTextEdit*>(control))
-        value = multi->toPlainText();
+        value = fieldText(*multi);
     else if (auto* label = qobject_cast<QLabel*>(control))
         value = label->text();
     else if (auto* button = qobject_cast<QAbstractButton*>(control))
@@ -374,6 +388,36 @@ void Dialog::setControlReadOnly(int id) {
     QWidget* control = controlOf(widgets.get(), id);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setReadOnly(true);
     if (auto* multi = qobject_cast<QPlainTextEdit*>(control)) multi->setReadOnly(true);
+}
+
+namespace {
+
+// Turns Ctrl+Space (which a text field ignores, and X sends without text)
+// into the hard space typed at the cursor.
+class HardSpaceKey : public QObject {
+  public:
+    explicit HardSpaceKey(QPlainTextEdit* field) : QObject(field), field(field) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Space ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier || field->isReadOnly())
+            return false;
+        field->insertPlainText(QString(QChar(0xA0)));
+        return true;
+    }
+
+  private:
+    QPlainTextEdit* field;
+};
+
+}  // namespace
+
+void Dialog::setControlHardSpaceKey(int id) {
+    if (auto* multi = qobject_cast<QPlainTextEdit*>(controlOf(widgets.get(), id)))
+        multi->installEventFilter(new HardSpaceKey(multi));
 }
 
 void Dialog::setControlEnabled(int id, int on) {

@@ -25,6 +25,7 @@
 #include <tuple>
 
 #include "base/text.h"
+#include "graphics/antialias.h"
 #include "gui/gui_bridge.h"
 #include "gui/qt_pixels.h"
 #include "gui/qt_window_parts.h"
@@ -36,9 +37,8 @@ namespace kalix {
 
 QString fromCodePage(const char* text) {
     if (!text) return QString();
-    if (std::strncmp(text, "\xEF\xBB\xBF", 3) == 0) return QString::fromUtf8(text + 3);
     std::string utf8;
-    codePageToUtf8(text, utf8);
+    programTextToUtf8(text, utf8);
     return QString::fromUtf8(utf8.c_str());
 }
 
@@ -251,6 +251,24 @@ std::shared_ptr<WindowImage> decodeImage(const std::string& bytes) {
     return std::make_shared<QtImage>(image.convertToFormat(QImage::Format_RGB32));
 }
 
+std::shared_ptr<WindowImage> decodeImage(const std::string& bytes, int width, int height) {
+    std::shared_ptr<WindowImage> decoded = decodeImage(bytes);
+    if (!decoded || width <= 0 || height <= 0 ||
+        (decoded->width() == width && decoded->height() == height))
+        return decoded;
+    const QImage& image = static_cast<const QtImage&>(*decoded).image;
+    PixelImage source, target;
+    if (!source.allocate(image.width(), image.height()) || !target.allocate(width, height))
+        return decoded;
+    for (int y = 0; y < image.height(); y++)
+        std::memcpy(source.row(y), image.constScanLine(y), size_t(image.width()) * 4);
+    resampleInto(source, target);
+    QImage shown(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; y++)
+        std::memcpy(shown.scanLine(y), target.row(y), size_t(width) * 4);
+    return std::make_shared<QtImage>(std::move(shown));
+}
+
 std::unique_ptr<OffscreenImage> OffscreenImage::make(int width, int height) {
     return std::make_unique<QtOffscreen>(width, height);
 }
@@ -366,6 +384,7 @@ static int windowKeyOf(const QKeyEvent* event) {
         case Qt::Key_Escape:
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
+        case Qt::Key_Space:
             return 0;
         default:
             return event->text().isEmpty() ? windowKeyOther : 0;
@@ -390,6 +409,10 @@ void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
             owner.onKey(keyEventCharacter, 9, 0);
+            return;
+        case Qt::Key_Space:
+            // X gives Ctrl+Space no text; the window makes it the hard space.
+            owner.onKey(keyEventCharacter, ' ', 0);
             return;
     }
     QString typed = pendingHalf + event->text();
@@ -494,6 +517,52 @@ void FrameWidget::changeEvent(QEvent* event) {
         if (state == sizeMinimized) owner.onMinimized();
     }
     QWidget::changeEvent(event);
+}
+
+// The frame's margins around the window (zero until a window manager has
+// framed it).
+static QMargins frameMarginsOf(const QWidget* frame) {
+    const QRect outer = frame->frameGeometry(), inner = frame->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
+// The wanted placement fitted into the work area with the frame's margins.
+static void fitPlacement(WindowParts& parts, const QMargins& margins) {
+    const QRect& wanted = parts.wantedPlacement;
+    int x = wanted.x(), y = wanted.y();
+    int width = wanted.width() + margins.left() + margins.right();
+    int height = wanted.height() + margins.top() + margins.bottom();
+    fitToWorkArea(x, y, width, height, screenWorkArea());
+    parts.fittedMargins = margins;
+    parts.frame->move(x, y);
+    parts.frame->resize(std::max(1, width - margins.left() - margins.right()),
+                        std::max(1, height - margins.top() - margins.bottom()));
+}
+
+// A frame arrived or changed since the placement was fitted: fitted again
+// (a window shown normally only; maximised or full screen it has its own
+// rectangle). Done once the window manager's frame was taken into account;
+// the user's moves and resizes change no margins and stay.
+static void fitWhenFramed(WindowParts& parts) {
+    QWidget* frame = parts.frame;
+    if (!parts.fitPending || !frame->isVisible() ||
+        (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QMargins margins = frameMarginsOf(frame);
+    if (margins == parts.fittedMargins) return;
+    fitPlacement(parts, margins);
+    if (!margins.isNull()) parts.fitPending = false;
+}
+
+void FrameWidget::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    fitWhenFramed(owner.parts());
+}
+
+void FrameWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitWhenFramed(owner.parts());
 }
 
 // --- StandardWindow ---------------------------------------------------------------------------
@@ -656,6 +725,13 @@ void StandardWindow::getWindowSize(int& width, int& height) const {
 
 void StandardWindow::setWindowRectangle(int x, int y, int width, int height) {
     QWidget* frame = widgets->frame;
+    widgets->fitPending = false;
+    // Without a frame the window is the rectangle (the toolkit may still
+    // remember the margins of the frame it had).
+    if (frame->windowFlags() & Qt::FramelessWindowHint) {
+        frame->setGeometry(x, y, std::max(1, width), std::max(1, height));
+        return;
+    }
     frame->move(x, y);
     resizeWindow(width, height);
 }
@@ -669,8 +745,16 @@ void StandardWindow::getPlacement(int& x, int& y, int& width, int& height) const
 }
 
 void StandardWindow::setPlacement(int x, int y, int width, int height) {
+    widgets->fitPending = false;
     widgets->frame->move(x, y);
     widgets->frame->resize(std::max(1, width), std::max(1, height));
+}
+
+void StandardWindow::placeInWorkArea(int x, int y, int width, int height) {
+    WindowParts& parts = *widgets;
+    parts.wantedPlacement = QRect(x, y, width, height);
+    parts.fitPending = true;
+    fitPlacement(parts, frameMarginsOf(parts.frame));
 }
 
 void StandardWindow::resizeWindow(int width, int height) {
@@ -805,11 +889,27 @@ void postQuitMessage(int code) {
 
 int isGuiRunning() { return guiRunning.load(); }
 
-void getScreenWorkArea(int& width, int& height) {
+WorkArea screenWorkArea() {
     QScreen* screen = QGuiApplication::primaryScreen();
-    QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    width = area.width();
-    height = area.height();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    return WorkArea{area.left(), area.top(), area.left() + area.width(),
+                    area.top() + area.height()};
+}
+
+void getScreenWorkArea(int& width, int& height) {
+    const WorkArea area = screenWorkArea();
+    width = area.right - area.left;
+    height = area.bottom - area.top;
+}
+
+void fitToWorkArea(int& x, int& y, int& width, int& height, const WorkArea& area) {
+    if (x > area.right - width) x = area.right - width;
+    if (x < area.left) x = area.left;
+    if (x + width > area.right) width = area.right - x;
+    if (height < 400) height = 400;
+    if (y > area.bottom - height) y = area.bottom - height;
+    if (y < area.top) y = area.top;
+    if (y + height > area.bottom) height = area.bottom - y;
 }
 
 }  // namespace kalix

@@ -28,6 +28,9 @@ class FrameWidget : public QWidget {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The window manager's frame shows in moves and resizes.
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     StandardWindow& owner;
@@ -43,6 +46,12 @@ struct WindowParts {
     QMenuBar* menuBar = nullptr;
     QTimer* caretBlink = nullptr;
     bool caretPhase = true;
+    // A placement to fit into the work area again once the window
+    // manager's frame is known (placeInWorkArea): the placement asked for
+    // and the frame's margins it was last fitted with.
+    bool fitPending = false;
+    QRect wantedPlacement;
+    QMargins fittedMargins;
 };
 
 // The QString of a text in the program's code page.

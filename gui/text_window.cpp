@@ -141,14 +141,17 @@ bool TextWindow::redrawText() {
     if (sizePending) applySizes();
     if (!offscreen || offscreen->width() != textAreaWidth || offscreen->height() != textAreaHeight)
         offscreen = OffscreenImage::make(textAreaWidth, textAreaHeight);
-    auto pictureSource = [this](const NotebookLine& row) -> std::shared_ptr<WindowImage> {
+    auto pictureSource = [this](const NotebookLine& row, int width,
+                                int height) -> std::shared_ptr<WindowImage> {
         const std::shared_ptr<NotebookPicture>& shown =
             magnifyMode && row.largeImage ? row.largeImage : row.image;
         auto found = pictures.find(shown.get());
-        if (found != pictures.end() && found->second.first.lock() == shown)
-            return found->second.second;
+        if (found != pictures.end() && found->second.first.lock() == shown) {
+            const std::shared_ptr<WindowImage>& kept = found->second.second;
+            if (!kept || (kept->width() == width && kept->height() == height)) return kept;
+        }
         std::erase_if(pictures, [](const auto& entry) { return entry.second.first.expired(); });
-        std::shared_ptr<WindowImage> pixels = decodeImage(shown->pngBytes());
+        std::shared_ptr<WindowImage> pixels = decodeImage(shown->pngBytes(), width, height);
         pictures[shown.get()] = {shown, pixels};
         return pixels;
     };

@@ -112,6 +112,9 @@ class WindowImage {
 // A PNG (or any image format the toolkit reads) from its bytes; null when
 // the bytes are no readable image.
 std::shared_ptr<WindowImage> decodeImage(const std::string& bytes);
+// The same at another size: each pixel the mean of the area it covers (as
+// a picture is written at the size it is shown), so that thin strokes stay.
+std::shared_ptr<WindowImage> decodeImage(const std::string& bytes, int width, int height);
 
 // What a window paints on. Texts are UTF-8; a text's y is the top of its
 // cell.
@@ -228,6 +231,11 @@ class StandardWindow {
     // the window shows (the frame's own size is known only after that).
     void getPlacement(int& x, int& y, int& width, int& height) const;
     void setPlacement(int x, int y, int width, int height);
+    // The placement with the whole frame inside the work area
+    // (fitToWorkArea): fitted at once with the frame known so far, and
+    // again from the same placement when the window manager's frame
+    // arrives after the window shows.
+    void placeInWorkArea(int x, int y, int width, int height);
     // The size with the frame, the position left to the window manager.
     void resizeWindow(int width, int height);
     void getWindowSize(int& width, int& height) const;
@@ -309,7 +317,16 @@ void postQuitMessage(int code);
 // 1 from initApplication until the message loop has ended: jobs sent to
 // the GUI thread will run.
 int isGuiRunning();
-// The size of the screen's work area (without panels).
+// The screen's work area (without panels); right and bottom are the
+// first column and row beyond it.
+struct WorkArea {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+WorkArea screenWorkArea();
+// The size of the screen's work area.
 void getScreenWorkArea(int& width, int& height);
+// A window rectangle moved and shrunk into the work area; at least 400
+// pixels high where the work area has room.
+void fitToWorkArea(int& x, int& y, int& width, int& height, const WorkArea& area);
 
 }  // namespace kalix

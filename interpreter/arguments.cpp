@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/file_names.h"
 #include "interpreter/arithmetic.h"
 #include "interpreter/output.h"
 #include "interpreter/values.h"
@@ -73,6 +74,7 @@ bool Arguments::fits(int k) {
     }
     if (value->kind < 0 || value->kind >= kindCount || !(rule.kinds & kindBit(value->kind)))
         return false;
+    if (!(rule.kinds & takesNoneMarker) && isNoneMarker(value)) return false;
     if (rule.rows == anySize && rule.columns == anySize) return true;
     MatrixValue m;
     return !readMatrixValue(value, &m) ||
@@ -90,6 +92,8 @@ MatrixValue Arguments::matrix(int k) const {
     readMatrixValue(values_[k], &m);
     return m;
 }
+
+std::string Arguments::fileName(int k) const { return fileSystemName(text(k)); }
 
 void Arguments::refuse() const {
     if (signature_.refusal.message)

@@ -54,6 +54,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "interpreter/matrix_views.h"
 #include "interpreter/stack.h"
@@ -75,6 +76,9 @@ constexpr KindSet takesNumeric = takesRealMatrix | takesComplexMatrix | takesInt
 constexpr KindSet takesString = kindBit(kindString);
 constexpr KindSet takesStringVector = kindBit(kindStringMatrix);
 constexpr KindSet takesCompressed = kindBit(kindCompressedMatrix);
+// `none` and the other marker strings are no text: a rule that takes
+// strings refuses them unless it takes the markers as well.
+constexpr KindSet takesNoneMarker = KindSet(1) << 31;
 constexpr KindSet takesAnything = ~KindSet(0);
 
 enum class Presence : uint8_t {
@@ -144,6 +148,9 @@ class Arguments {
         return given(k) ? realOf(values_[k]) : signature_.rules[k].fallback;
     }
     const char* text(int k) const { return stringOf(values_[k]); }
+    // A text argument that names a file, as the file system names it
+    // (base/file_names.h). Messages show text(k), the name as written.
+    std::string fileName(int k) const;
     // A numeric argument seen as a matrix.
     MatrixValue matrix(int k) const;
 

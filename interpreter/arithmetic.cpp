@@ -20,6 +20,8 @@
 #include "interpreter/values.h"
 #include "interpreter/variables.h"
 #include "numerics/interval_arrays.h"
+#include "numerics/matrix_products.h"
+#include "platform/host.h"
 
 namespace kalix {
 
@@ -322,64 +324,9 @@ void applyOperator(Operator op, header* first) {
 
 // --- matrix product ----------------------------------------------------------
 
-// Elements of a matrix operand of the product, 1 or 2 doubles wide.
-struct Factor {
-    int rows, columns, width;
-    const double* data;
-    const double* at(int i, int k) const { return data + (int64_t(i) * columns + k) * width; }
-};
-
-Factor factorOf(header* h) {
-    return {matrixRows(h), matrixColumns(h), h->kind == kindRealMatrix ? 1 : 2, matrixData(h)};
-}
-
-void productReal(const Factor& a, const Factor& b, double* out) {
-    const int n = a.rows, m = a.columns, p = b.columns;
-    std::fill(out, out + int64_t(n) * p, 0.0);
-    for (int i = 0; i < n; i++) {
-        double* row = out + int64_t(i) * p;
-        for (int k = 0; k < m; k++) {
-            const double x = *a.at(i, k);
-            const double* brow = b.at(k, 0);
-            for (int j = 0; j < p; j++) row[j] += x * brow[j];
-        }
-    }
-}
-
-// Complex sums; a real factor has imaginary part 0.
-void productComplex(const Factor& a, const Factor& b, double* out) {
-    const int n = a.rows, m = a.columns, p = b.columns;
-    std::fill(out, out + 2 * int64_t(n) * p, 0.0);
-    for (int i = 0; i < n; i++) {
-        double* row = out + 2 * int64_t(i) * p;
-        for (int k = 0; k < m; k++) {
-            const double* e = a.at(i, k);
-            const double x[2] = {e[0], a.width == 2 ? e[1] : 0.0};
-            for (int j = 0; j < p; j++) {
-                const double* f = b.at(k, j);
-                const double y[2] = {f[0], b.width == 2 ? f[1] : 0.0};
-                addComplexProduct(row + 2 * j, x, y);
-            }
-        }
-    }
-}
-
-// Interval sums, rounded outward; a real factor is the point interval.
-void productInterval(const Factor& a, const Factor& b, double* out) {
-    const int n = a.rows, m = a.columns, p = b.columns;
-    std::fill(out, out + 2 * int64_t(n) * p, 0.0);
-    for (int i = 0; i < n && !errorCode; i++) {
-        double* row = out + 2 * int64_t(i) * p;
-        for (int k = 0; k < m; k++) {
-            const double* e = a.at(i, k);
-            const double x[2] = {e[0], e[a.width - 1]};
-            for (int j = 0; j < p; j++) {
-                const double* f = b.at(k, j);
-                const double y[2] = {f[0], f[b.width - 1]};
-                addIntervalProduct(row + 2 * j, x, y);
-            }
-        }
-    }
+// A matrix operand of the product: elements 1 or 2 doubles wide.
+ProductFactor factorOf(header* h) {
+    return {matrixData(h), matrixRows(h), matrixColumns(h), h->kind == kindRealMatrix ? 1 : 2};
 }
 
 // Both operands matrices of numeric kinds that may meet: the product, or
@@ -388,7 +335,7 @@ bool multiplyMatrices(header* first, header* a, header* b) {
     bool complex = a->kind == kindComplexMatrix || b->kind == kindComplexMatrix;
     bool interval = a->kind == kindIntervalMatrix || b->kind == kindIntervalMatrix;
     if (complex && interval) return false;
-    Factor x = factorOf(a), y = factorOf(b);
+    const ProductFactor x = factorOf(a), y = factorOf(b);
     if (y.rows != x.columns) {
         fail(errorFailed, "Cannot multiply %dx%d and %dx%d matrix\n", x.rows, x.columns, y.rows,
              y.columns);
@@ -397,13 +344,14 @@ bool multiplyMatrices(header* first, header* a, header* b) {
     int kind = complex ? kindComplexMatrix : interval ? kindIntervalMatrix : kindRealMatrix;
     header* result = pushMatrixOfKind(kind, x.rows, y.columns);
     if (!result) return true;
-    if (complex)
-        productComplex(x, y, matrixData(result));
-    else if (interval)
-        productInterval(x, y, matrixData(result));
-    else
-        productReal(x, y, matrixData(result));
-    if (!errorCode) moveResult(first, result);
+    const auto multiply = complex ? multiplyComplex : multiplyReal;
+    const ProductStatus status =
+        interval ? multiplyIntervals(x, y, matrixData(result), escapePressed)
+                 : multiply(x, y, matrixData(result), escapePressed, ProductPanels{});
+    if (status == ProductStatus::interrupted)
+        fail(errorFailed, "User interrupted!\n");
+    else if (!errorCode)
+        moveResult(first, result);
     return true;
 }
 

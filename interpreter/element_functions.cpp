@@ -13,6 +13,7 @@
 #include "interpreter/output.h"
 #include "interpreter/value_helpers.h"
 #include "interpreter/values.h"
+#include "numerics/complex_power.h"
 
 namespace kalix {
 
@@ -178,24 +179,22 @@ void cosComplex(const double* z, double* result) {
     checkLibraryPair(z, result);
 }
 
+// z^w = exp(w log z) (numerics/complex_power.h), 0 only for z = 0 and 1
+// only for w = 0; a result beyond the doubles is error 51.
 void powerComplex(double re1, double im1, double re2, double im2, double* re, double* im) {
-    if (std::fabs(re2) < currentEpsilon && std::fabs(im2) < currentEpsilon) {
+    if (re2 == 0 && im2 == 0) {
         *re = 1;
         *im = 0;
         return;
     }
-    if (std::fabs(re1) < currentEpsilon && std::fabs(im1) < currentEpsilon) {
+    if (re1 == 0 && im1 == 0) {
         *re = 0;
         *im = 0;
         return;
     }
-    const double z[2] = {re1, im1}, w[2] = {re2, im2};
-    double logZ[2], product[2], value[2];
-    logComplex(z, logZ);
-    multiplyPairs(w, logZ, product);
-    expComplex(product, value);
-    *re = value[0];
-    *im = value[1];
+    complexPower(re1, im1, re2, im2, re, im);
+    const double base[2] = {re1, im1}, exponent[2] = {re2, im2}, value[2] = {*re, *im};
+    if (std::isfinite(exponent[0]) && std::isfinite(exponent[1])) checkLibraryPair(base, value);
 }
 
 void convertToComplex(header* argument) {

@@ -632,7 +632,8 @@ void builtinZerorounding(header* first) {
 void builtinUserformat(header* first) {
     header* value = resolveValue(first);
     if (errorCode) return;
-    if (value->kind != kindString || strlen(stringOf(value)) >= sizeof formatState.userFormat) {
+    if (value->kind != kindString || isNoneMarker(value) ||
+        strlen(stringOf(value)) >= sizeof formatState.userFormat) {
         reportNeed("string containing function name", "userformat");
         return;
     }

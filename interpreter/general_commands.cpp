@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/file_names.h"
 #include "base/text.h"
 #include "interpreter/builtin_table.h"
 #include "interpreter/commands.h"
@@ -298,11 +299,11 @@ void dumpCommand() {
     char* top = newram;
     header* name = resolveValue(evaluateExpression());
     if (errorCode) return;
-    if (name->kind != kindString) {
+    if (name->kind != kindString || isNoneMarker(name)) {
         fail(errorDumpName, "Dump needs a filename!\n");
         return;
     }
-    dumpFile = std::fopen(stringOf(name), "a");
+    dumpFile = std::fopen(fileSystemName(stringOf(name)).c_str(), "a");
     if (!dumpFile) {
         fail(errorFailed, "Could not open %s!\n", stringOf(name));
     }

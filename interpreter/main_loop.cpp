@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/file_names.h"
 #include "base/settings.h"
 #include "graphics/graphics_state.h"
 #include "interpreter/assignment.h"
@@ -91,10 +92,12 @@ static void composeFirstLine(int argc, char** argv) {
     if (programFileExists("kalix.cfg")) appendText("load \"kalix.cfg\"; ");
     if (argc > 1) {
         appendText("cd(home()); ");
-        if (std::strlen(inputLine) + std::strlen(argv[1]) + 20 <= firstLineLimit) {
-            appendText(argv[1][0] == '"' ? " load " : " load \"");
-            appendText(argv[1]);
-            appendText(argv[1][0] == '"' ? ";" : "\";");
+        // The command line names the file as the file system does.
+        const std::string file = codePageName(argv[1]);
+        if (std::strlen(inputLine) + file.size() + 20 <= firstLineLimit) {
+            appendText(file[0] == '"' ? " load " : " load \"");
+            appendText(file.c_str());
+            appendText(file[0] == '"' ? ";" : "\";");
         }
     }
     interpreterArgs = argc > 2 ? argv + 2 : nullptr;

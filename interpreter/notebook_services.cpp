@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "base/file_names.h"
 #include "graphics/picture_files.h"
 #include "graphics/png_export.h"
 #include "interpreter/output.h"
@@ -41,14 +42,17 @@ int insertImageFile(int lineCount, const char* path, double scale, int mode, con
     // Without a notebook the file is only read.
     PixelImage image;
     std::string used;
-    return loadRgbImage(path, image, &used) ? 1 : 0;
+    return loadRgbImage(fileSystemName(path).c_str(), image, &used) ? 1 : 0;
 }
 
 int loadAnaglyphImage(int lineCount, const char* left, const char* right, std::string& message) {
     PictureService* pictureService = installedHost->pictureService();
     if (pictureService) return pictureService->loadAnaglyphImage(lineCount, left, right, message);
     PixelImage image;
-    return loadAnaglyphFiles(left, right, image, message) ? 1 : 0;
+    return loadAnaglyphFiles(fileSystemName(left).c_str(), fileSystemName(right).c_str(), image,
+                             message)
+               ? 1
+               : 0;
 }
 
 int askKeepWaiting(const char* question) {

@@ -21,12 +21,13 @@ void insertGraphicsImage(int lineCount, const char* text, int antialias, double 
                          double left, double right);
 // A picture of columns x rows RGB codes (row by row); 1 when shown.
 int insertRgbImage(int lineCount, const char* text, const double* values, int columns, int rows);
-// Loads a PNG file into the notebook as an image of `lineCount` lines;
+// Loads a PNG file (its name in the code page, relative to the notebook's
+// folder) into the notebook as an image of `lineCount` lines;
 // mode 1 and 2 show it at a third of its size (2 also keeps the full
 // size), `formula` (may be null) is attached to it. 1 when it was loaded.
 int insertImageFile(int lineCount, const char* path, double scale, int mode, const char* formula,
                     int mathJax);
-// The red/cyan anaglyph of two PNG files; 1 when shown. When the two do
+// The red/cyan anaglyph of two PNG files (named as above); 1 when shown. When the two do
 // not fit, `message` says why.
 int loadAnaglyphImage(int lineCount, const char* left, const char* right, std::string& message);
 // Asked while an outside program runs longer than expected: 1 waits on.

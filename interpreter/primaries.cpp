@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/file_names.h"
 #include "interpreter/arithmetic.h"
 #include "interpreter/assignment.h"
 #include "interpreter/builtin_table.h"
@@ -678,7 +679,7 @@ void evaluateSymbolic() {
         size_t length = std::strlen(directory);
         std::snprintf(path, sizeof path, "%s%sgnuout.png", directory,
                       length && directory[length - 1] != '/' ? "/" : "");
-        insertImageFile(35, path, 0.0, 0, nullptr, 0);
+        insertImageFile(35, codePageName(path).c_str(), 0.0, 0, nullptr, 0);
     }
 }
 

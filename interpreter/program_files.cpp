@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/file_names.h"
 #include "base/settings.h"
+#include "base/text.h"
 #include "interpreter/commands.h"
 #include "interpreter/engine_services.h"
 #include "interpreter/evaluator.h"
@@ -65,10 +67,11 @@ static FILE* openCandidate(const std::string& name, const char* mode, int tryExt
 }
 
 // A path entry beginning with a backslash is relative to the program
-// directory.
+// directory. Entries are text of the code page; the result is the file
+// system's name.
 static std::string pathEntry(int i) {
-    const char* entry = pathList[i] ? pathList[i] : "";
-    if (entry[0] == '\\') return std::string(getProgramDir()) + (entry + 1);
+    const std::string entry = fileSystemName(pathList[i] ? pathList[i] : "");
+    if (entry[0] == '\\') return std::string(getProgramDir()) + entry.substr(1);
     return entry;
 }
 
@@ -132,7 +135,7 @@ static bool evaluateStringArgument(char* buffer, size_t size, const char* tooLon
     char* top = newram;
     header* value = resolveValue(evaluateExpression());
     if (errorCode) return false;
-    if (!value || value->kind != kindString) {
+    if (!value || value->kind != kindString || isNoneMarker(value)) {
         fail(errorFailed, "String value expected!\n");
     } else if (std::strlen(stringOf(value)) >= size) {
         fail(errorFailed, "%s", tooLong);
@@ -175,27 +178,35 @@ void setAddmenuSubmenu(const std::string& name) {
 
 void resetAddmenuSubmenu() { addmenuSubmenu = "Other"; }
 
-// Editors, and the notebook's own files, begin UTF-8 text with a byte-order
-// mark; it is no command. A stream that cannot seek back is not looked at.
-static void skipByteOrderMark(FILE* file) {
-    if (std::ftell(file) != 0) return;
+// Editors begin UTF-8 text with a byte-order mark; it is no command.
+// Without it a single-byte code page reads the file in that page unless all
+// of it is plainly UTF-8. A stream that cannot seek back is not looked at.
+int programFileIsUtf8(FILE* file) {
+    if (std::ftell(file) != 0) return codePageIsUtf8();
     char mark[3];
     if (std::fread(mark, 1, sizeof mark, file) == sizeof mark &&
         std::memcmp(mark, "\xEF\xBB\xBF", 3) == 0)
-        return;
+        return 1;
     std::rewind(file);
+    if (codePageIsUtf8()) return 1;
+    std::string text;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
+    std::rewind(file);
+    return readsAsUtf8(text.data(), text.size(), false);
 }
 
 // Opens the program file and runs it; the current line, the scan position
 // and the outer file are restored afterwards.
 static void runProgramFile(const char* name, bool quiet) {
     FILE* outerFile = loadFile;
-    FILE* file = openFileInPath(name, "r", 1, 1, true);
+    FILE* file = openFileInPath(fileSystemName(name).c_str(), "r", 1, 1, true);
     if (!file) {
         if (!errorCode) fail(errorOpenFile, "Could not open %s!\n", name);
         return;
     }
-    skipByteOrderMark(file);
+    int outerUtf8 = loadFileUtf8;
+    int utf8 = programFileIsUtf8(file);
     writeLog("load %s", name);
     std::string savedLine = inputLine;
     ptrdiff_t savedScan = scanPointer - inputLine;
@@ -208,6 +219,7 @@ static void runProgramFile(const char* name, bool quiet) {
     if (quiet) commentsOn = 0;
 
     loadFile = file;
+    loadFileUtf8 = utf8;
     runLoadedFile();
 
     relaxMode = 0;
@@ -216,12 +228,13 @@ static void runProgramFile(const char* name, bool quiet) {
     if (loadFile == file) std::fclose(file);
     std::snprintf(loadFileName, sizeof loadFileName, "%s", savedName.c_str());
     loadFile = outerFile;
+    loadFileUtf8 = outerUtf8;
     std::memcpy(inputLine, savedLine.c_str(), savedLine.size() + 1);
     scanPointer = inputLine + savedScan;
 }
 
 static void runPythonFile(const char* name) {
-    const char* text = callPyRunFile(name);
+    const char* text = callPyRunFile(fileSystemName(name).c_str());
     if (!errorCode && *text && *scanPointer != ';') printFormatted("%s\n", text);
     if (*scanPointer == ';') scanPointer++;
 }
@@ -291,7 +304,7 @@ static void readCommentBlock(const char* command, bool skipping, bool show) {
         fail(errorRelax, "\"%s\" illegal at this place!\n", command);
         return;
     }
-    char line[fileLineLimit + 1];
+    char line[fileLineBufferSize];
     for (;;) {
         readFileLine(line);
         if (errorCode) return;
@@ -361,13 +374,13 @@ static bool readNameArgument(char* buffer, size_t size) {
 static void cdCommand() {
     skipSpaces();
     if (atStatementEnd()) {
-        printFormatted("%s\n", changeDirectory(""));
+        printFormatted("%s\n", codePageName(changeDirectory("")).c_str());
         return;
     }
     static char directory[0x8000];
     if (!readNameArgument(directory, sizeof directory)) return;
-    const char* current = changeDirectory(directory);
-    if (*scanPointer != ';') printFormatted("%s\n", current);
+    const std::string current = codePageName(changeDirectory(fileSystemName(directory).c_str()));
+    if (*scanPointer != ';') printFormatted("%s\n", current.c_str());
     skipSeparator();
 }
 

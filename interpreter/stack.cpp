@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/file_names.h"
 #include "base/settings.h"
 #include "interpreter/function_area.h"
 #include "interpreter/function_calls.h"
@@ -235,6 +236,8 @@ header* pushString(const char* bytes, int64_t length, const char* name) {
 header* pushCString(const char* text, const char* name) {
     return pushString(text, int64_t(std::strlen(text)), name);
 }
+
+header* pushFileName(const char* path) { return pushCString(codePageName(path).c_str()); }
 
 header* pushMarker(int code) {
     char c = static_cast<char>(code);

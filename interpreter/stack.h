@@ -233,6 +233,8 @@ header* pushSubmatrix(header* base, int linearIndex, const char* name = "");
 header* pushComplexSubmatrix(header* base, int linearIndex, const char* name = "");
 header* pushString(const char* bytes, int64_t length, const char* name = "");
 header* pushCString(const char* text, const char* name = "");
+// A name of the file system as text of the code page (base/file_names.h).
+header* pushFileName(const char* path);
 header* pushMarker(int code);
 header* pushFunction(const char* name = "");
 header* pushInterval(double lower, double upper, const char* name = "");

@@ -2,8 +2,6 @@
 // back (wrapping, paragraphs, headings), the markers that make a comment
 // line an image or a formula, entities, and the text and markup a comment
 // line shows.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/file_names.h"
 #include "base/html_entities.h"
 #include "base/text.h"
 #include "interpreter/state.h"
+#include "notebook/export_common.h"
 #include "notebook/notebook_model.h"
 
 namespace kalix {
@@ -114,7 +114,16 @@ struct CommentPiece {
     // The formula could not be rendered for want of LaTeX or Maxima: the
     // picture rows the line had stay.
     int keepRows = 0;
+    // The UTF-8 text (behind the mark) the file held for the line the piece
+    // repeats, when that line was read with characters the code page cannot
+    // hold; else "".
+    std::string held;
 };
+
+// A line's own text: as the file had it, before its entities were decoded.
+std::string ownTextOf(const NotebookLine* line) {
+    return line->originalText ? line->originalText->getText() : line->text.getText();
+}
 
 const char* const unwrappedMarkers[] = {"latex: ", "maxima: ",  "&latex: ", "image: ", "http",
                                         "See: ",   "mathjax: ", "%% ",      nullptr};
@@ -255,12 +264,20 @@ static void prepareMarker(NotebookEditor& editor, CommentPiece& piece, std::stri
     bool formulas = !options.disableLatex && options.displayMathjaxAsLatex;
     PreparedPicture& out = piece.picture;
     int& keep = piece.keepRows;
+    // A LaTeX formula from the marker's end on: the text the file held, so
+    // that LaTeX and the saved formula get the characters the code page
+    // shows as "?".
+    auto formulaFrom = [&piece, text](size_t skip) {
+        return piece.held.empty() ? std::string(text + skip)
+                                  : utf8Mark + piece.held.substr(3 + skip);
+    };
     if (startsWith(text, "image: ")) {
         preparePicture(editor, text + 7, 0, nullptr, nullptr, 0, out, failure);
     } else if (startsWith(text, "latex: ")) {
-        if (!options.disableLatex) prepareFormula(editor, text + 7, 0, out, failure, keep);
+        if (!options.disableLatex)
+            prepareFormula(editor, formulaFrom(7).c_str(), 0, out, failure, keep);
     } else if (startsWith(text, "mathjax: ")) {
-        if (formulas) prepareFormula(editor, text + 8, 1, out, failure, keep);
+        if (formulas) prepareFormula(editor, formulaFrom(8).c_str(), 1, out, failure, keep);
     } else if (startsWith(text, "&mathjax: ")) {
         if (formulas) prepareMaximaFormula(editor, text + 9, 1, out, failure, keep);
     } else if (startsWith(text, "maxima: ") || startsWith(text, "&latex: ")) {
@@ -341,10 +358,6 @@ struct OldCommentLine {
     bool unheld = false;
 };
 
-std::string ownTextOf(const NotebookLine* line) {
-    return line->originalText ? line->originalText->getText() : line->text.getText();
-}
-
 // Gives a new comment line the file text of the old line it equals (with
 // its own prefix, which is ASCII in both forms); false when it equals none.
 bool keepUnheldText(NotebookLine* line, std::vector<OldCommentLine>& old) {
@@ -385,13 +398,25 @@ void NotebookEditor::setComment(const char* text) {
     // waits for outside programs. The comment belongs to the command the
     // cursor is on now, wherever the cursor goes meanwhile.
     uint64_t commandId;
+    std::vector<std::pair<std::string, std::string>> held;  // own text, held text
     {
         TextLockHold hold(*this, "comment");
         commandId = cur.getLine()->id;
+        for (NotebookLine* line = commentBlockStart(cur.getLine()); line != cur.getLine();
+             line = line->next) {
+            std::string text = line->image ? std::string() : heldText(line);
+            if (!text.empty()) held.emplace_back(ownTextOf(line), text);
+        }
     }
     std::vector<CommentPiece> pieces = cutComment(text ? text : "", lineLength);
     std::vector<std::string> failures;
     for (CommentPiece& piece : pieces) {
+        auto same = std::find_if(held.begin(), held.end(),
+                                 [&piece](const auto& line) { return line.first == piece.text; });
+        if (same != held.end()) {
+            piece.held = same->second;
+            held.erase(same);
+        }
         std::string failure;
         prepareMarker(*this, piece, failure);
         if (!failure.empty()) failures.push_back(failure);
@@ -482,11 +507,19 @@ int NotebookEditor::insertCommentImage(const char* text, int factor, const char*
 
 // --- what a comment line shows ---------------------------------------------------
 
-std::string NotebookEditor::drawnText(const NotebookLine* line, int startColumn) {
+// The line's text from a column on.
+static const char* textFrom(const NotebookLine* line, int startColumn) {
     int length = line->text.length();
-    const char* text = line->text.getText() + (startColumn < 0        ? 0
-                                               : startColumn > length ? length
-                                                                      : startColumn);
+    return line->text.getText() + (startColumn < 0        ? 0
+                                   : startColumn > length ? length
+                                                          : startColumn);
+}
+
+std::string NotebookEditor::drawnText(const NotebookLine* line, int startColumn) {
+    return drawnTextOf(line, textFrom(line, startColumn));
+}
+
+std::string NotebookEditor::drawnTextOf(const NotebookLine* line, const char* text) {
     if (line->kind == lineComment) {
         if (startsWith(text, "See: ") || startsWith(text, "see: ")) {
             const char* bar = std::strstr(text, " | ");
@@ -519,10 +552,12 @@ static std::string linkMarkup(const std::string& target, const std::string& labe
 
 std::string NotebookEditor::commentLineMarkup(const NotebookLine* line, int startColumn,
                                               int markdown) {
-    int length = line->text.length();
-    std::string text = line->text.getText() + (startColumn < 0        ? 0
-                                               : startColumn > length ? length
-                                                                      : startColumn);
+    return commentTextMarkup(line, textFrom(line, startColumn), markdown);
+}
+
+std::string NotebookEditor::commentTextMarkup(const NotebookLine* line, const char* from,
+                                              int markdown) {
+    std::string text = from;
     if ((startsWith(text.c_str(), "See: ") || startsWith(text.c_str(), "see: ")) &&
         text.find(',') == std::string::npos) {
         std::string link = text.substr(5);
@@ -537,7 +572,7 @@ std::string NotebookEditor::commentLineMarkup(const NotebookLine* line, int star
         return linkMarkup(target, label, markdown);
     }
     if (startsWith(text.c_str(), "http")) return linkMarkup(text, text, 0);
-    std::string shown = drawnText(line, startColumn);
+    std::string shown = drawnTextOf(line, from);
     std::string out;
     for (char c : shown) {
         if (!markdown && c == '&')
@@ -561,21 +596,30 @@ std::string directoryOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-static bool fileExists(const std::string& path) {
-    struct stat status;
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+// The candidates of one name, the first that exists, or "".
+static std::string existingImageFile(const std::string& directory, const std::string& name,
+                                     int imagesInDirectory, std::string* firstTried) {
+    std::string inFolder = directory + "images/" + name;
+    std::string beside = directory + name;
+    if (name[0] == '/') inFolder = beside = name;
+    const std::string& first = imagesInDirectory ? inFolder : beside;
+    const std::string& second = imagesInDirectory ? beside : inFolder;
+    if (firstTried) *firstTried = first;
+    if (fileExists(first)) return first;
+    if (fileExists(second)) return second;
+    return std::string();
 }
 
 std::string findImageFile(const std::string& directory, const std::string& name,
                           int imagesInDirectory) {
-    if (!name.empty() && name[0] == '/') return name;
-    std::string inFolder = directory + "images/" + name;
-    std::string beside = directory + name;
-    const std::string& first = imagesInDirectory ? inFolder : beside;
-    const std::string& second = imagesInDirectory ? beside : inFolder;
-    if (fileExists(first)) return first;
-    if (fileExists(second)) return second;
-    return first;
+    std::string first;
+    const std::string converted = fileSystemName(name.c_str());
+    std::string found = existingImageFile(directory, converted, imagesInDirectory, &first);
+    // Notebooks that older versions saved in a single-byte code page wrote
+    // the file system's bytes as the name.
+    if (found.empty() && converted != name)
+        found = existingImageFile(directory, name, imagesInDirectory, nullptr);
+    return found.empty() ? first : found;
 }
 
 }  // namespace kalix

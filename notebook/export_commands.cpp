@@ -12,6 +12,7 @@
 #include "base/settings.h"
 #include "base/text.h"
 #include "platform/child_process.h"
+#include "platform/tex_environment.h"
 
 namespace kalix {
 
@@ -87,7 +88,8 @@ static std::string missingCharacters(const std::string& log) {
 }
 
 // lualatex (with Unicode fonts; pdflatex where it is missing) on the ".tex"
-// file in its folder; its work files are removed afterwards (the log stays
+// file in its folder, in the TeX environment (it reads and writes only
+// there and in the TeX installation); its work files are removed afterwards (the log stays
 // when it reported errors). Characters no font had are named.
 static int runPdfLatex(NotebookHost& host, const std::string& tex) {
     std::string program = locateProgram(textSetting("latexbin"), "lualatex");
@@ -100,7 +102,8 @@ static int runPdfLatex(NotebookHost& host, const std::string& tex) {
     std::string folder = directoryOf(tex);
     std::vector<std::string> arguments = {program, "-interaction=nonstopmode",
                                           tex.substr(folder.size())};
-    ProgramRun run = runProgram(arguments, folder, intSetting("latexsilent"));
+    const std::vector<std::string> environment = texEnvironment();
+    ProgramRun run = runProgram(arguments, folder, intSetting("latexsilent"), &environment);
     if (!run.started) {
         host.showMessage(("Could not start the Latex process!\nCommand Line was:\n" +
                           commandLineText(arguments) + "\n" + run.error)

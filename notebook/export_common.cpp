@@ -3,9 +3,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "base/file_names.h"
+#include "base/html_entities.h"
 #include "base/settings.h"
 #include "base/text.h"
 #include "graphics/safe_file.h"
@@ -49,15 +52,27 @@ static bool isAscii(const std::string& text) {
     return true;
 }
 
+// A UTF-8 file (the setting, or code page 65001) gets valid UTF-8 whatever
+// the text holds.
 void ExportText::put(const std::string& text) {
-    if (text.compare(0, 3, utf8Mark) == 0) {
-        data.append(text, 3, std::string::npos);
-    } else if (utf && !isAscii(text)) {
+    if (isAscii(text)) {
+        data += text;
+    } else if (text.compare(0, 3, utf8Mark) == 0 || utf || codePageIsUtf8()) {
         std::string converted;
-        codePageToUtf8(text.c_str(), converted);
+        programTextToUtf8(text.c_str(), converted);
         data += converted;
     } else {
         data += text;
+    }
+}
+
+void ExportText::putRaw(const std::string& text) {
+    if (isAscii(text) || !(utf || codePageIsUtf8())) {
+        data += text;
+    } else {
+        std::string converted;
+        outsideTextToUtf8(text.data(), text.size(), converted);
+        data += converted;
     }
 }
 
@@ -85,9 +100,39 @@ int isFormulaComment(const NotebookLine* line, int latexAsMathJax) {
            (latexAsMathJax && plainStartsWith(line, "latex: "));
 }
 
+// The file line is an ASCII prefix (comment markers, a blank) and the
+// line's own text, in both forms.
+std::string heldText(const NotebookLine* line) {
+    if (!line->unheldText || line->unheldText->first.empty()) return std::string();
+    const std::string& read = line->unheldText->first;
+    const std::string& held = line->unheldText->second;
+    if (NotebookEditor::fileLineOf(line) != read) return std::string();
+    const char* own = line->originalText ? line->originalText->getText() : line->text.getText();
+    size_t prefix = read.size() - std::min(read.size(), std::strlen(own));
+    if (prefix > held.size()) return std::string();
+    std::string text = held.substr(prefix);
+    // A comment with entities shows them decoded.
+    if (line->originalText && !decodeEntities(held.c_str() + prefix, text)) return std::string();
+    return utf8Mark + text;
+}
+
+std::string exportText(const NotebookLine* line) {
+    std::string held = heldText(line);
+    return held.empty() ? std::string(line->text.getText()) : held;
+}
+
+std::string exportTextFrom(const NotebookLine* line, size_t skip) {
+    std::string text = exportText(line);
+    size_t mark = NotebookEditor::hasUtf8Bom(text.c_str()) ? 3 : 0;
+    text.erase(mark, std::min(skip, text.size() - mark));
+    return text;
+}
+
 std::string lineMarkup(const NotebookLine* line, int skip, int markdown) {
-    int marked = NotebookEditor::hasUtf8Bom(line->text.getText());
-    std::string markup = NotebookEditor::commentLineMarkup(line, (marked ? 3 : 0) + skip, markdown);
+    std::string text = exportTextFrom(line, size_t(std::max(skip, 0)));
+    int marked = NotebookEditor::hasUtf8Bom(text.c_str());
+    std::string markup =
+        NotebookEditor::commentTextMarkup(line, text.c_str() + (marked ? 3 : 0), markdown);
     return marked ? utf8Mark + markup : markup;
 }
 
@@ -119,7 +164,8 @@ static std::string fileNameOf(const std::string& path) {
 ExportNames exportNames(NotebookEditor& editor, const char* path, int markdown) {
     ExportNames names;
     names.directory = directoryOf(path);
-    names.base = fileNameOf(path);
+    // The base is text of the code page, as the title and the links are.
+    names.base = codePageName(fileNameOf(path).c_str());
     size_t dot = names.base.rfind('.');
     if (dot != std::string::npos && dot > 0) names.base.erase(dot);
     names.start = editor.document().getFirstLine();
@@ -169,9 +215,9 @@ static std::string relativeTo(const std::string& directory, const String* saved)
 std::string imageLink(const NotebookLine* line, const ExportNames& names,
                       const NotebookOptions& options, int large, int encode) {
     const char* text = line->text.getText();
-    if (text[0] == '~') return encode ? encodeLink(text + 1) : std::string(text + 1);
-    std::string name = relativeTo(
-        names.directory, large ? line->largeImageFileName.get() : line->imageFileName.get());
+    if (text[0] == '~') return encode ? encodeLink(text + 1) : fileSystemName(text + 1);
+    const String* saved = large ? line->largeImageFileName.get() : line->imageFileName.get();
+    std::string name = codePageName(relativeTo(names.directory, saved).c_str());
     if (name.empty()) {
         char number[32];
         std::snprintf(number, sizeof number, "-%03d", line->imageNumber);
@@ -181,7 +227,7 @@ std::string imageLink(const NotebookLine* line, const ExportNames& names,
         if (large) name += "-large";
         name += ".png";
     }
-    return encode ? encodeLink(name) : name;
+    return encode ? encodeLink(name) : fileSystemName(name.c_str());
 }
 
 void makeImageFolder(const ExportNames& names, const NotebookOptions& options) {

@@ -20,8 +20,9 @@ class ExportText {
     void put(const std::string& text);
     // As put, with "&", "<", ">" escaped.
     void putEscaped(const std::string& text) { put(escapeHtml(text)); }
-    // Bytes as they are.
-    void putRaw(const std::string& text) { data += text; }
+    // Bytes as they are; in a UTF-8 file read by the rule for text from
+    // outside.
+    void putRaw(const std::string& text);
 
     std::string data;
 
@@ -51,7 +52,7 @@ class ExportHold {
 
 // Names derived from the export path P.
 struct ExportNames {
-    std::string base;       // P's file name without directory and extension
+    std::string base;       // P's file name without directory and extension (code page)
     std::string directory;  // P's directory with its "/", or ""
     std::string title;      // the base, or the text of a first heading (markup)
     NotebookLine* start;    // the first line to export (after a title heading)
@@ -68,11 +69,23 @@ int plainStartsWith(const NotebookLine* line, const char* prefix);
 int isBlankComment(const NotebookLine* line);
 // A comment line "mathjax: ", or "latex: " when `latexAsMathJax`.
 int isFormulaComment(const NotebookLine* line, int latexAsMathJax);
+// The UTF-8 text the file held for a line read with characters the code
+// page cannot hold (they show as "?"), behind the mark; "" for another
+// line, and for one changed since (its "?" then are what it holds).
+std::string heldText(const NotebookLine* line);
+// The text of the line as the exports write it: the line's text, but for a
+// line read with characters the code page cannot hold and unchanged since,
+// the text the file held, in UTF-8 behind the mark.
+std::string exportText(const NotebookLine* line);
+// exportText from `skip` bytes past its mark on, the mark kept.
+std::string exportTextFrom(const NotebookLine* line, size_t skip);
 // The line as HTML (markdown 0) or Markdown from `skip` characters past
 // its mark on; UTF-8 text keeps the mark, so that ExportText::put takes it
 // as it is.
 std::string lineMarkup(const NotebookLine* line, int skip, int markdown);
-// A command that exports nothing: ">" alone, ">//" or "> //".
+// A command that exports nothing: ">" alone, ">//" or "> //". Every other
+// command is exported, a notebook's last line too: a notebook opened in
+// the window may end in a command with no prompt after it.
 int isEmptyCommand(const NotebookLine* line);
 // A comment line with a marker that has a block of its own (a heading,
 // "---", "** ", "mathjax: ", "latex: ").
@@ -85,8 +98,9 @@ NotebookLine* lastRowOf(NotebookLine* line);
 // The file an image row's picture was saved to, relative to the export's
 // directory: the file the last save wrote when it lies in that directory,
 // else the name the notebook writer gives it. `large` names the large
-// variant. With `encode`, blanks and characters that end a link are
-// percent-encoded.
+// variant. With `encode` a link of a page: text of the code page, blanks
+// and characters that end a link percent-encoded; without, the file name
+// as the file system has it.
 std::string imageLink(const NotebookLine* line, const ExportNames& names,
                       const NotebookOptions& options, int large, int encode = 1);
 // The image folder beside the export, made when images are saved there.

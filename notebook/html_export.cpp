@@ -55,8 +55,7 @@ class HtmlExport {
           options(options),
           notebook(editor.options()),
           names(exportNames(editor, path, 0)),
-          out(options.htmlUtf),
-          last(editor.lastLine()) {}
+          out(options.htmlUtf) {}
 
     std::string build();
 
@@ -85,13 +84,11 @@ class HtmlExport {
     NotebookOptions notebook;
     ExportNames names;
     ExportText out;
-    NotebookLine* last;
     bool mathJax = false;
 };
 
 bool HtmlExport::needsMathJax() const {
-    for (NotebookLine* line = editor.document().getFirstLine(); line && line != last;
-         line = line->next) {
+    for (NotebookLine* line = editor.document().getFirstLine(); line; line = line->next) {
         if (line->image && line->formula && (line->formulaIsMathJax || options.latexAsMathJax))
             return true;
         if (isFormulaComment(line, options.latexAsMathJax)) return true;
@@ -271,7 +268,7 @@ NotebookLine* HtmlExport::outputBlock(NotebookLine* line) {
 }
 
 NotebookLine* HtmlExport::command(NotebookLine* line) {
-    if (isEmptyCommand(line) || line == last) return line->next;
+    if (isEmptyCommand(line)) return line->next;
     NotebookLine* next = line->next;
     if (next && next->kind == lineFunctionBody && !next->image) {
         out.put("<pre class=\"udf\">");
@@ -283,8 +280,7 @@ NotebookLine* HtmlExport::command(NotebookLine* line) {
     }
     out.put("<pre class=\"prompt\">");
     text(line);
-    for (;
-         next && next->kind == lineCommand && !next->image && !isEmptyCommand(next) && next != last;
+    for (; next && next->kind == lineCommand && !next->image && !isEmptyCommand(next);
          next = next->next)
         if (!next->isFolded()) text(next);
     out.put("</pre>\n");
@@ -301,24 +297,17 @@ NotebookLine* HtmlExport::bodyLines(NotebookLine* line) {
 
 NotebookLine* HtmlExport::comment(NotebookLine* line) {
     if (isFormulaComment(line, options.latexAsMathJax)) {
-        int marker = plainStartsWith(line, "mathjax: ") ? 9 : 7;
-        std::string rest = plainText(line) + marker;
-        if (plainText(line) != line->text.getText()) rest = utf8Mark + rest;
-        formula(rest);
+        formula(exportTextFrom(line, plainStartsWith(line, "mathjax: ") ? 9 : 7));
         NotebookLine* next = line->next;
         if (next && next->kind == lineComment && next->image) next = lastRowOf(next)->next;
         return next;
     }
     if (line->heading) {
-        std::string anchor = plainText(line);
+        std::string anchor = exportText(line);
         for (char& c : anchor)
             if (c == ' ') c = '_';
-        if (plainText(line) != line->text.getText())
-            anchor = utf8Mark + attribute(anchor);
-        else
-            anchor = attribute(anchor);
         out.put("<h1 class=\"comment\"><a name=\"");
-        out.put(anchor);
+        out.put(attribute(anchor));
         out.put("\">");
         out.put(lineMarkup(line, 0, 0));
         out.put("</a></h1>\n");

@@ -5,13 +5,16 @@
 // kalixudf (kept lines), kalixcomment (paragraphs), kalixttcomment (kept
 // comment lines), kalixformula; macros \kalixheading, \kalixsubheading and
 // \kaliximg{rows}{file}.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <vector>
 
 #include "base/file_reading.h"
 #include "base/text.h"
 #include "notebook/export_common.h"
+#include "platform/font_fallback.h"
 
 namespace kalix {
 
@@ -98,14 +101,15 @@ bool copyFileBytes(const std::string& from, const std::string& to) {
     return replaceFile(to, data) != 0;
 }
 
-// The line's text in UTF-8 (the LaTeX file is UTF-8).
-std::string utf8Text(const NotebookLine* line) {
-    const char* text = line->text.getText();
-    if (NotebookEditor::hasUtf8Bom(text)) return text + 3;
+// A text of the notebook in UTF-8 (the LaTeX file is UTF-8): past its
+// mark, or converted from the code page.
+std::string utf8Of(const std::string& text) {
     std::string converted;
-    codePageToUtf8(text, converted);
+    programTextToUtf8(text.c_str(), converted);
     return converted;
 }
+
+std::string utf8Text(const NotebookLine* line) { return utf8Of(exportText(line)); }
 
 class LatexExport {
   public:
@@ -113,10 +117,10 @@ class LatexExport {
         : options(options),
           notebook(editor.options()),
           names(exportNames(editor, path, 0)),
-          first(editor.document().getFirstLine()),
-          last(editor.lastLine()) {}
+          first(editor.document().getFirstLine()) {}
 
-    std::string build(const std::string& classLine);
+    // The environment kalixnotebook with the notebook in it.
+    std::string build();
 
   private:
     int blockOf(const NotebookLine* line) const;
@@ -133,7 +137,6 @@ class LatexExport {
     NotebookOptions notebook;
     ExportNames names;
     NotebookLine* first;
-    NotebookLine* last;
     std::string out;
     int state = blockNone;
     int written = wroteStart;
@@ -171,9 +174,8 @@ void LatexExport::formula(const std::string& text) {
     written = wroteOther;
 }
 
-std::string LatexExport::build(const std::string& classLine) {
-    out = classLine;
-    out += "\\usepackage{kalnb}\n\n\\begin{document}\n\\begin{kalixnotebook}\n";
+std::string LatexExport::build() {
+    out = "\\begin{kalixnotebook}\n";
     for (NotebookLine* l = first; l;) {
         NotebookLine* next = line(l);
         // The environment stays open while the next line belongs to it.
@@ -181,7 +183,7 @@ std::string LatexExport::build(const std::string& classLine) {
         l = next;
     }
     close();
-    out += "\\end{kalixnotebook}\n\\end{document}\n";
+    out += "\\end{kalixnotebook}\n";
     return out;
 }
 
@@ -192,7 +194,7 @@ NotebookLine* LatexExport::line(NotebookLine* line) {
         NotebookLine* end = lastRowOf(line);
         close();
         if (line->formula) {
-            formula(line->formula->getText());
+            formula(utf8Of(line->formula->getText()));
         } else {
             std::string file = imageLink(line, names, notebook, line->largeImage != nullptr, 0);
             char rows[32];
@@ -202,7 +204,7 @@ NotebookLine* LatexExport::line(NotebookLine* line) {
         return end->next;
     }
     if (line->kind == lineComment && plainStartsWith(line, "latexformat: ")) {
-        out += std::string(plainText(line) + 13) + "\n";
+        out += utf8Text(line).substr(13) + "\n";
         return line->next;
     }
     bool formulaComment = line->kind == lineComment &&
@@ -215,8 +217,7 @@ NotebookLine* LatexExport::line(NotebookLine* line) {
             out += "  " + escapeLatexVerbatim(text) + "\n";
             return line->next;
         case lineCommand:
-            if (line->text.length() > 1 && !line->text.equals(">//") &&
-                !line->text.equals("> //") && line != last) {
+            if (!isEmptyCommand(line)) {
                 open(blockPrompt);
                 out += escapeLatexVerbatim(text) + "\n";
                 written = wroteOther;
@@ -279,11 +280,67 @@ void LatexExport::comment(NotebookLine* line) {
 // The document class line: the first line of kalnb.sty after "% ", else
 // the article class.
 std::string classLineOf(const std::string& style) {
-    std::ifstream in(style, std::ios::binary);
-    std::string first;
-    if (in && std::getline(in, first) && first.compare(0, 2, "% ") == 0)
-        return first.substr(2) + "\n";
+    size_t end = style.find('\n');
+    std::string first = style.substr(0, end);
+    if (!first.empty() && first.back() == '\r') first.pop_back();
+    if (first.compare(0, 2, "% ") == 0) return first.substr(2) + "\n";
     return "\\documentclass{article}\n\n";
+}
+
+// The font files the style names ("DejaVuSerif.ttf"): the document's main
+// fonts.
+std::vector<std::string> fontFilesOf(const std::string& style) {
+    std::vector<std::string> files;
+    for (size_t at = style.find('.'); at != std::string::npos; at = style.find('.', at + 1)) {
+        std::string extension = style.substr(at, 4);
+        for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (extension != ".ttf" && extension != ".otf" && extension != ".ttc" &&
+            extension != ".otc")
+            continue;
+        size_t start = at;
+        while (start > 0 && (std::isalnum(static_cast<unsigned char>(style[start - 1])) ||
+                             std::strchr("_-+.", style[start - 1])))
+            start--;
+        std::string file = style.substr(start, at + 4 - start);
+        if (start < at && std::find(files.begin(), files.end(), file) == files.end())
+            files.push_back(file);
+    }
+    return files;
+}
+
+// A font file that can stand in a TeX argument and in a font request as it
+// is (TeX would read two blanks as one).
+bool plainFontPath(const std::string& path) {
+    for (char c : path)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr("/._-+ ", c) &&
+            static_cast<unsigned char>(c) < 0x80)
+            return false;
+    return !path.empty() && path.find("  ") == std::string::npos;
+}
+
+// The line that names the fallback fonts for the characters of the
+// document that the style's fonts lack; none when they have them all. A
+// style copied by an older version, without \kalixfallbackfonts, passes
+// over it.
+std::string fallbackLine(const std::string& document, const std::string& style) {
+    std::vector<int> characters;
+    int length = 0;
+    for (const char* p = document.c_str(); *p; p += length) {
+        int code = characterCode(p, true, &length);
+        if (code >= 0x80) characters.push_back(code);
+    }
+    std::sort(characters.begin(), characters.end());
+    characters.erase(std::unique(characters.begin(), characters.end()), characters.end());
+    if (characters.empty()) return std::string();
+    std::string requests;
+    for (const FontFace& face : fallbackFonts(fontFilesOf(style), characters)) {
+        if (!plainFontPath(face.file)) continue;
+        if (!requests.empty()) requests += ",";
+        requests += "[" + face.file + "]";
+        if (face.index > 0) requests += "(" + std::to_string(face.index) + ")";
+    }
+    if (requests.empty()) return std::string();
+    return "\\ifdefined\\kalixfallbackfonts\\kalixfallbackfonts{" + requests + "}\\fi\n";
 }
 
 }  // namespace
@@ -298,12 +355,17 @@ int exportLatex(NotebookEditor& editor, const char* path, const ExportOptions& o
             return 0;
         }
     }
-    std::string document;
+    std::string notebook;
     {
         ExportHold hold(editor, "export Latex", options.respectFolding);
         LatexExport exporter(editor, path, options);
-        document = exporter.build(classLineOf(style));
+        notebook = exporter.build();
     }
+    std::string styleText;
+    readWholeFile(style.c_str(), styleText);
+    std::string document = classLineOf(styleText) + "\\usepackage{kalnb}\n" +
+                           fallbackLine(notebook, styleText) + "\n\\begin{document}\n" + notebook +
+                           "\\end{document}\n";
     return writeExport(editor, path, document);
 }
 

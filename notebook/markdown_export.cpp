@@ -16,8 +16,7 @@ class MarkdownExport {
         : options(options),
           notebook(editor.options()),
           names(exportNames(editor, path, 0)),
-          out(options.htmlUtf),
-          last(editor.lastLine()) {}
+          out(options.htmlUtf) {}
 
     std::string build();
 
@@ -32,8 +31,9 @@ class MarkdownExport {
     }
     // A body line as code: its text after the "$".
     void bodyLine(const NotebookLine* line, int html) {
-        std::string text = line->text.length() > 0 ? line->text.getText() + 1 : "";
-        out.put("    " + (html ? escapeHtml(text) : text) + "\n");
+        std::string text = exportTextFrom(line, 1);
+        out.put("    ");
+        out.put((html ? escapeHtml(text) : text) + "\n");
     }
     void text(const NotebookLine* line, int skip = 0) { out.put(lineMarkup(line, skip, 0)); }
 
@@ -41,7 +41,6 @@ class MarkdownExport {
     NotebookOptions notebook;
     ExportNames names;
     ExportText out;
-    NotebookLine* last;
 };
 
 std::string MarkdownExport::build() {
@@ -70,8 +69,10 @@ NotebookLine* MarkdownExport::block(NotebookLine* line) {
     switch (line->kind) {
         case lineOutput:
             // Code blocks show their text as it is: no escaping.
-            for (; line && line->kind == lineOutput && !line->image; line = line->next)
-                out.put(std::string("    ") + line->text.getText() + "\n");
+            for (; line && line->kind == lineOutput && !line->image; line = line->next) {
+                out.put("    ");
+                out.put(exportText(line) + "\n");
+            }
             out.put("\n");
             return line;
         case lineCommand:
@@ -88,7 +89,7 @@ NotebookLine* MarkdownExport::block(NotebookLine* line) {
 }
 
 NotebookLine* MarkdownExport::command(NotebookLine* line) {
-    if (isEmptyCommand(line) || line == last) return line->next;
+    if (isEmptyCommand(line)) return line->next;
     NotebookLine* next = line->next;
     if (next && next->kind == lineFunctionBody && !next->image) {
         out.put(lineMarkup(line, 0, 1));
@@ -101,7 +102,7 @@ NotebookLine* MarkdownExport::command(NotebookLine* line) {
     // The lines shown; a hidden continuation line is left out with its
     // marker.
     std::vector<NotebookLine*> shown;
-    for (next = line; next && next->kind == lineCommand && !next->image && next != last &&
+    for (next = line; next && next->kind == lineCommand && !next->image &&
                       (next == line || !isEmptyCommand(next));
          next = next->next)
         if (next == line || !next->isFolded()) shown.push_back(next);
@@ -117,13 +118,7 @@ NotebookLine* MarkdownExport::command(NotebookLine* line) {
 
 NotebookLine* MarkdownExport::comment(NotebookLine* line) {
     if (isFormulaComment(line, options.latexAsMathJax)) {
-        int marker = plainStartsWith(line, "mathjax: ") ? 9 : 7;
-        std::string rest = plainText(line) + marker;
-        if (plainText(line) != line->text.getText())
-            rest = utf8Mark + escapeHtml(rest);
-        else
-            rest = escapeHtml(rest);
-        formula(rest);
+        formula(escapeHtml(exportTextFrom(line, plainStartsWith(line, "mathjax: ") ? 9 : 7)));
         NotebookLine* next = line->next;
         if (next && next->kind == lineComment && next->image) next = lastRowOf(next)->next;
         return next;

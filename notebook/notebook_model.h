@@ -384,6 +384,10 @@ class NotebookEditor {
     static std::string drawnText(const NotebookLine* line, int startColumn);
     // A comment line as HTML (markdown 0) or Markdown (1).
     static std::string commentLineMarkup(const NotebookLine* line, int startColumn, int markdown);
+    // The same for `text`, which stands for the line's text from some
+    // column on (the exports pass it in UTF-8).
+    static std::string drawnTextOf(const NotebookLine* line, const char* text);
+    static std::string commentTextMarkup(const NotebookLine* line, const char* text, int markdown);
 
     // --- the notebook file -----------------------------------------------
     // 1 when read; 0 (notebook unchanged, message shown) when the file
@@ -435,6 +439,12 @@ class NotebookEditor {
     NotebookView shown;
     std::vector<std::string> pendingMessages;
     NotebookOptions heldOptions;
+
+  public:
+    // The notebook was read from a UTF-8 file without the byte-order mark:
+    // its saves in UTF-8 leave the mark out, so that the file keeps its
+    // bytes. Under the text lock.
+    bool utf8WithoutMark = false;
 };
 
 // The one editor of the text window (set by the window).
@@ -446,9 +456,11 @@ int isNumberChar(int character);
 int deleteFileIfPresent(const char* path);
 // The directory part of a path with its "/", or "" for a bare name.
 std::string directoryOf(const std::string& path);
-// The file an image name refers to: "images/" + name first when
-// imagesInDirectory is on, else the name first; the first that exists, or
-// the first tried. Relative names are taken in `directory`.
+// The file an image name (text of the code page) refers to: "images/" +
+// name first when imagesInDirectory is on, else the name first; the first
+// that exists, or the first tried. Relative names are taken in `directory`
+// (a name of the file system). A name that the file system has only as the
+// bytes of the text is found too.
 std::string findImageFile(const std::string& directory, const std::string& name,
                           int imagesInDirectory);
 

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "numerics/interruption.h"
+#include "numerics/interruption_poll.h"
 
 namespace kalix {
 

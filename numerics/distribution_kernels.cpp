@@ -1,6 +1,7 @@
 // Incomplete gamma functions for large orders (Temme's uniform expansion)
 // and the complement for small orders, Student's t for many degrees of
-// freedom, and the incomplete beta function for tiny parameters.
+// freedom and in its far tails, and the incomplete beta function for tiny
+// parameters.
 #include "numerics/distribution_kernels.h"
 
 #include <cmath>
@@ -186,6 +187,38 @@ double studentTManyDegrees(double t, double n) {
                (((4 * z2 + 33) * z4 + 240 * z2 + 855) * z) / (10 * b * (b + 0.8 * z4 + 100));
     if (t < 0) y = -y;
     return 0.5 * std::erfc(-y / std::sqrt(2.0));
+}
+
+bool binomialTailSums(double k, double n, double p, double* lower, double* upper) {
+    constexpr int mostTerms = 2000;
+    const double logFirst = n * std::log1p(-p);
+    if (!(k >= 0 && k < n && k < mostTerms && p > 0 && p < 1 && logFirst > -700)) return false;
+    // term j+1 = term j (n - j) / (j + 1) p / (1 - p): the terms rise to
+    // their largest near n p and fall after it. Each term is good to a few
+    // units of the last place per step.
+    const double ratio = p / (1 - p);
+    double term = std::exp(logFirst), below = term, j = 0;
+    for (; j < k; j++) {
+        term *= (n - j) / (j + 1) * ratio;
+        below += term;
+    }
+    double above = 0;
+    for (int terms = 0;; terms++) {
+        if (terms == mostTerms) return false;
+        term *= (n - j) / (j + 1) * ratio;
+        j++;
+        above += term;
+        if (j >= n || (j > n * p && term <= 1e-17 * above)) break;
+    }
+    *lower = std::fmin(below, 1.0);
+    *upper = std::fmin(above, 1.0);
+    return true;
+}
+
+double studentTFarTailValue(double u, double n) {
+    if (n >= 40) return 0;
+    const double factor = std::tgamma((n + 1) / 2) / (std::tgamma(n / 2) * std::sqrt(pi) * n);
+    return factor * std::pow(std::sqrt(n) / u, n);
 }
 
 namespace {

@@ -4,7 +4,7 @@
 // nothing from a near 1e14 on, and its series no longer ends from 2^52 on)
 // and Q for small a and x (the library forms 1 - P); Student's t for many
 // degrees of freedom (the library sums n terms); and the incomplete beta
-// function and its inverse for tiny parameters. function and its inverse for tiny parameters.
+// function and its inverse for tiny parameters.
 #pragma once
 
 namespace kalix {
@@ -37,6 +37,24 @@ constexpr double studentTLeastDegrees = 1e5;
 // degrees of freedom, by Hill's transformation to a normal deviate: within
 // about 1e-14 of itself down to the smallest doubles.
 double studentTManyDegrees(double t, double n);
+
+// From here on (|t| >= studentTFarTail n) `studentTFarTail` serves: the
+// library squares t, which leaves the doubles from 1.3e154 on.
+constexpr double studentTFarTail = 1e8;
+
+// The lower tail of Student's t with n degrees of freedom at -u, for
+// u >= studentTFarTail n: the leading term of its expansion in 1/u,
+// Gamma((n+1)/2) / (sqrt(pi) Gamma(n/2) n) (sqrt(n) / u)^n, to which the
+// next term adds less than n^2 / u^2. 0 where that is below the doubles
+// (from n = 40 on).
+double studentTFarTailValue(double u, double n);
+
+// P(X <= k) and P(X > k) for X binomial with n trials of success
+// probability p, summed term by term from (1 - p)^n = exp(n log(1 - p)),
+// which keeps the digits of a small p that 1 - p would round away. False
+// where the sums do not serve: (1 - p)^n below the doubles, or more than
+// 2000 terms (k beyond 2000, or a tail that falls slowly).
+bool binomialTailSums(double k, double n, double p, double* lower, double* upper);
 
 // The incomplete beta function I_x(a, b) and its inverse where a b < 1e-300
 // (the library's gamma products overflow there; it answers wrongly, and its

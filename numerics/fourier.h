@@ -8,7 +8,7 @@
 // to end unseen when it says stop (numerics/background_runs.h).
 #pragma once
 
-#include "numerics/interruption.h"
+#include "numerics/interruption_poll.h"
 
 namespace kalix {
 

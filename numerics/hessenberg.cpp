@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "numerics/complex_pairs.h"
+#include "numerics/interruption_poll.h"
 
 namespace kalix {
 
@@ -22,7 +23,8 @@ struct Indexed {
 };
 
 template <typename E>
-void reduce(E* a, int n, double epsilon, int* order) {
+bool reduce(E* a, int n, double epsilon, int* order, bool (*interrupted)()) {
+    InterruptionPoll poll(interrupted);
     for (int i = 0; i < n; i++) order[i] = i;
     const Indexed<E> h{a, n, order};
     for (int j = 0; j + 2 < n; j++) {
@@ -50,23 +52,26 @@ void reduce(E* a, int n, double epsilon, int* order) {
                 E* r = a + int64_t(m) * n;
                 r[pivotColumn] -= f * r[column];
             }
+            if (poll.after(2 * int64_t(n))) return false;
         }
     }
+    return true;
 }
 
 template <typename E>
-bool charpoly(E* a, int n, double epsilon, E* coefficients) {
+CharpolyStatus charpoly(E* a, int n, double epsilon, E* coefficients, bool (*interrupted)()) {
     if (n <= 0) {
         coefficients[0] = unitOf<E>();
-        return true;
+        return CharpolyStatus::ok;
     }
     std::vector<int> order;
     try {
         order.resize(size_t(n));
     } catch (const std::bad_alloc&) {
-        return false;
+        return CharpolyStatus::noMemory;
     }
-    reduce(a, n, epsilon, order.data());
+    if (!reduce(a, n, epsilon, order.data(), interrupted)) return CharpolyStatus::interrupted;
+    InterruptionPoll poll(interrupted);
     const Indexed<E> h{a, n, order.data()};
     h(0, 0) = -h(0, 0);
     for (int i = 1; i < n; i++) {
@@ -78,28 +83,31 @@ bool charpoly(E* a, int n, double epsilon, E* coefficients) {
             h(j, i) = t;
         }
         for (int j = 0; j < i; j++) h(j + 1, i) += h(j, i - 1);
+        if (poll.after(int64_t(i) * i / 2 + 1)) return CharpolyStatus::interrupted;
     }
     for (int k = 0; k < n; k++) coefficients[k] = h(k, n - 1);
     coefficients[n] = unitOf<E>();
-    return true;
+    return CharpolyStatus::ok;
 }
 
 }  // namespace
 
-void reduceHessenbergReal(double* a, int n, double epsilon, int* order) {
-    reduce(a, n, epsilon, order);
+bool reduceHessenbergReal(double* a, int n, double epsilon, int* order, bool (*interrupted)()) {
+    return reduce(a, n, epsilon, order, interrupted);
 }
 
-void reduceHessenbergComplex(double* a, int n, double epsilon, int* order) {
-    reduce(asPairs(a), n, epsilon, order);
+bool reduceHessenbergComplex(double* a, int n, double epsilon, int* order, bool (*interrupted)()) {
+    return reduce(asPairs(a), n, epsilon, order, interrupted);
 }
 
-bool computeCharpolyReal(double* a, int n, double epsilon, double* coefficients) {
-    return charpoly(a, n, epsilon, coefficients);
+CharpolyStatus computeCharpolyReal(double* a, int n, double epsilon, double* coefficients,
+                                   bool (*interrupted)()) {
+    return charpoly(a, n, epsilon, coefficients, interrupted);
 }
 
-bool computeCharpolyComplex(double* a, int n, double epsilon, double* coefficients) {
-    return charpoly(asPairs(a), n, epsilon, asPairs(coefficients));
+CharpolyStatus computeCharpolyComplex(double* a, int n, double epsilon, double* coefficients,
+                                      bool (*interrupted)()) {
+    return charpoly(asPairs(a), n, epsilon, asPairs(coefficients), interrupted);
 }
 
 }  // namespace kalix

@@ -1,8 +1,8 @@
 #include "numerics/lapack_library.h"
 
-#include <cstdlib>
 #include <string>
 
+#include "numerics/blas_library.h"
 #include "numerics/lu.h"
 #include "numerics/shared_library.h"
 
@@ -11,11 +11,11 @@ namespace kalix {
 namespace {
 
 bool openLapack(LapackLibrary& functions, std::string& error) {
-    void (*setThreads)(int) = nullptr;
-    if (!openSharedLibrary({"libopenblas.so.0"},
-                           {librarySymbol("openblas_set_num_threads", setThreads)}, error))
+    // OpenBLAS first, with its threads set.
+    if (!blasLibrary()) {
+        error = blasError();
         return false;
-    if (!std::getenv("OPENBLAS_NUM_THREADS") && !std::getenv("OMP_NUM_THREADS")) setThreads(1);
+    }
     return openSharedLibrary({"liblapacke.so.3"},
                              {librarySymbol("LAPACKE_dgetrf_work", functions.dgetrf_work),
                               librarySymbol("LAPACKE_zgetrf_work", functions.zgetrf_work),

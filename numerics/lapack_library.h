@@ -16,10 +16,8 @@ struct LapackLibrary {
 };
 
 // The functions, null when the libraries cannot be opened (lapackError in
-// numerics/lu.h says why). OpenBLAS's worker threads wait by spinning: beside other busy
-// processes a 100 x 100 solve then takes a hundred times longer than on
-// one thread. So LAPACK runs on the calling thread alone unless the
-// environment asks for more (OPENBLAS_NUM_THREADS or OMP_NUM_THREADS).
+// numerics/lu.h says why). LAPACK runs on OpenBLAS's threads as
+// numerics/blas_library.h sets them.
 const LapackLibrary* lapackLibrary();
 
 }  // namespace kalix

@@ -10,6 +10,7 @@
 
 #include "numerics/blocked_transpose.h"
 #include "numerics/complex_pairs.h"
+#include "numerics/interruption_poll.h"
 #include "numerics/lapack_library.h"
 #include "numerics/vector_width.h"
 
@@ -45,6 +46,14 @@ struct Elimination {
     std::vector<uint64_t> skipped;
     // By stored row: the last column whose multiplier was 0 (or skipped), -1.
     std::vector<int> lastZero;
+    InterruptionPoll poll{nullptr};
+    bool stopped = false;  // the poll answered true: the work ends
+
+    // After `operations` more: true when the work is to stop.
+    bool stops(int64_t operations) {
+        if (!stopped && poll.after(operations)) stopped = true;
+        return stopped;
+    }
 
     E* row(int position) const { return a + int64_t(permutation[position]) * m; }
     void markSkipped(int position, int k) {
@@ -67,6 +76,7 @@ template <typename E>
 void eliminateColumns(Elimination<E>& e, int k0, int k1, int end) {
     const bool deferred = !e.skipped.empty();
     for (int k = k0; k < k1 && e.j < e.n; k++) {
+        if (e.stops(int64_t(e.n - e.j) * (end - k) + 1)) return;
         e.visited = k + 1;
         const int j = e.j;
         int p = j;
@@ -261,12 +271,15 @@ void updateSlice(const Elimination<double>& e, int s0, int s1, int l0, int l1) {
 // The updates of pivots [t0, t1) to the columns [c0, c1) of the rows below
 // them, in slices of pivots and of columns that stay in the cache.
 template <typename E>
-void updateColumns(const Elimination<E>& e, int t0, int t1, int c0, int c1) {
+void updateColumns(Elimination<E>& e, int t0, int t1, int c0, int c1) {
     constexpr int columnSlice = 512 / int(sizeof(E) / sizeof(double));
     for (int s0 = t0; s0 < t1; s0 += pivotSlice) {
         const int s1 = std::min(t1, s0 + pivotSlice);
-        for (int l0 = c0; l0 < c1; l0 += columnSlice)
-            updateSlice(e, s0, s1, l0, std::min(c1, l0 + columnSlice));
+        for (int l0 = c0; l0 < c1; l0 += columnSlice) {
+            const int l1 = std::min(c1, l0 + columnSlice);
+            if (e.stops(int64_t(s1 - s0) * (e.n - s0) * (l1 - l0))) return;
+            updateSlice(e, s0, s1, l0, l1);
+        }
     }
 }
 
@@ -283,13 +296,15 @@ void eliminateBlock(Elimination<E>& e, int k0, int k1) {
     const int t0 = e.j;
     eliminateBlock(e, k0, middle);
     if (e.j > t0) updateColumns(e, t0, e.j, middle, k1);
-    if (e.j < e.n) eliminateBlock(e, middle, k1);
+    if (e.j < e.n && !e.stopped) eliminateBlock(e, middle, k1);
 }
 
 template <typename E>
-LuResult decomposeInPlace(E* a, int n, int m, double epsilon, int* permutation, int* pivotColumns) {
+LuResult decomposeInPlace(E* a, int n, int m, double epsilon, int* permutation, int* pivotColumns,
+                          bool (*interrupted)()) {
     for (int i = 0; i < n; i++) permutation[i] = i;
     Elimination<E> e;
+    e.poll = InterruptionPoll(interrupted);
     e.a = a;
     e.n = n;
     e.m = m;
@@ -311,6 +326,11 @@ LuResult decomposeInPlace(E* a, int n, int m, double epsilon, int* permutation, 
         eliminateBlock(e, 0, m);
     else
         eliminateColumns(e, 0, m, m);
+    if (e.stopped) {
+        LuResult stopped;
+        stopped.interrupted = true;
+        return stopped;
+    }
     if (e.j < n || e.visited < m) e.sign = 0;
     for (int l = e.visited; l < m; l++) pivotColumns[l] = 0;
     LuResult result;
@@ -440,13 +460,14 @@ SolveStatus solveDense(const E* a, int n, const E* b, int m, E* x, double epsilo
 }  // namespace
 
 LuResult decomposeLuReal(double* a, int rows, int columns, double epsilon, int* permutation,
-                         int* pivotColumns) {
-    return decomposeInPlace(a, rows, columns, epsilon, permutation, pivotColumns);
+                         int* pivotColumns, bool (*interrupted)()) {
+    return decomposeInPlace(a, rows, columns, epsilon, permutation, pivotColumns, interrupted);
 }
 
 LuResult decomposeLuComplex(double* a, int rows, int columns, double epsilon, int* permutation,
-                            int* pivotColumns) {
-    return decomposeInPlace(asPairs(a), rows, columns, epsilon, permutation, pivotColumns);
+                            int* pivotColumns, bool (*interrupted)()) {
+    return decomposeInPlace(asPairs(a), rows, columns, epsilon, permutation, pivotColumns,
+                            interrupted);
 }
 
 SolveStatus solveLuReal(const double* lu, int n, const double* b, int m, double* x) {

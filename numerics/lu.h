@@ -19,6 +19,7 @@ const char* lapackError();
 struct LuResult {
     int rank = 0;                    // number of pivots found
     double determinant[2] = {0, 0};  // (re, im); im stays 0 for real matrices
+    bool interrupted = false;        // stopped part way: nothing else holds
 };
 
 // Gaussian elimination with partial pivoting, column by column, in place on
@@ -29,11 +30,12 @@ struct LuResult {
 // column whose best candidate is below `epsilon` in magnitude is skipped
 // (flag 0 in `pivotColumns`, columns entries). The determinant is the
 // product of the pivots with the sign of the exchanges, 0 unless every row
-// and column received a pivot.
+// and column received a pivot. `interrupted` (may be null) is asked as the
+// elimination goes on.
 LuResult decomposeLuReal(double* a, int rows, int columns, double epsilon, int* permutation,
-                         int* pivotColumns);
+                         int* pivotColumns, bool (*interrupted)() = nullptr);
 LuResult decomposeLuComplex(double* a, int rows, int columns, double epsilon, int* permutation,
-                            int* pivotColumns);
+                            int* pivotColumns, bool (*interrupted)() = nullptr);
 
 // Solves L U x = b for the n x n matrix `lu` holding L below the diagonal
 // (unit diagonal implied) and U on and above it, rows in pivot order, and

@@ -22,44 +22,72 @@ struct Scalar {
 
 }  // namespace
 
+namespace {
+
+struct Bracket {
+    double l, m, r;
+};
+
+// The march downhill: `behind` is uphill of `at`, `next` the first point
+// beyond it; each further point lies the golden ratio times the last step
+// beyond the one before. It ends where f turns up. A level stretch may be
+// rounding (f large against the change a step makes), so the march goes on
+// through it; when f stays level to the end of the doubles, the bracket is
+// where the level began.
+MinimiserStatus march(const Scalar& f, double behind, double at, double fAt, double next,
+                      long& steps, long marchLimit, Bracket* bracket) {
+    double fNext;
+    if (!f.at(next, &fNext)) return minimiserEvaluationFailed;
+    bool level = false;
+    Bracket levelStart{};
+    while (fAt >= fNext) {
+        if (fAt > fNext)
+            level = false;
+        else if (!level)
+            level = true, levelStart = {behind, at, next};
+        if (f.interrupted()) return minimiserInterrupted;
+        const double further = next + goldenRatio * (next - at);
+        if (++steps > marchLimit || !std::isfinite(further)) {
+            if (!level) return minimiserNoBracket;
+            *bracket = levelStart;
+            return minimiserOk;
+        }
+        behind = at, at = next, next = further;
+        fAt = fNext;
+        if (!f.at(next, &fNext)) return minimiserEvaluationFailed;
+    }
+    *bracket = {behind, at, next};
+    return minimiserOk;
+}
+
+}  // namespace
+
 MinimiserStatus minimiseBrent(const ScalarObjective& objective, double a, double d, double tol,
                               double epsilon, double* x, long marchLimit) {
     const Scalar f{objective};
     if (!(d > epsilon)) d = epsilon;
     double fa, fad;
     if (!f.at(a, &fa) || !f.at(a + d, &fad)) return minimiserEvaluationFailed;
+    long steps = 0;
+    // A first step that leaves f as it is in double (too small for the
+    // size of f near a) grows by the golden ratio until f changes; a
+    // function that is the same everywhere keeps the first step.
+    for (double step = d, value = fad; fa == value;) {
+        if (f.interrupted()) return minimiserInterrupted;
+        step *= goldenRatio;
+        if (++steps > marchLimit || !std::isfinite(a + step)) break;
+        if (!f.at(a + step, &value)) return minimiserEvaluationFailed;
+        if (fa != value) d = step, fad = value;
+    }
     // The march grows its step by the golden ratio, so that a start step
     // of epsilon still reaches a minimum far away; a function that keeps
     // falling runs out of doubles (or of steps).
-    double l, m, r;
-    long steps = 0;
-    if (fa > fad) {
-        // Downhill to the right: move the triple until f(m) <= f(r).
-        l = a, m = a + d, r = m + goldenRatio * d;
-        double fm = fad, fr;
-        if (!f.at(r, &fr)) return minimiserEvaluationFailed;
-        while (fm > fr) {
-            if (f.interrupted()) return minimiserInterrupted;
-            const double next = r + goldenRatio * (r - m);
-            if (++steps > marchLimit || !std::isfinite(next)) return minimiserNoBracket;
-            l = m, m = r, r = next;
-            fm = fr;
-            if (!f.at(r, &fr)) return minimiserEvaluationFailed;
-        }
-    } else {
-        l = a - d, m = a, r = a + d;
-        double fm = fa, fl;
-        if (!f.at(l, &fl)) return minimiserEvaluationFailed;
-        while (fm > fl) {
-            if (f.interrupted()) return minimiserInterrupted;
-            const double next = l - goldenRatio * (m - l);
-            if (++steps > marchLimit || !std::isfinite(next)) return minimiserNoBracket;
-            r = m, m = l, l = next;
-            fm = fl;
-            if (!f.at(l, &fl)) return minimiserEvaluationFailed;
-        }
-    }
-    return iterateBrent(objective, l, m, r, tol, epsilon, x);
+    Bracket b;
+    const MinimiserStatus status =
+        fa > fad ? march(f, a, a + d, fad, a + d + goldenRatio * d, steps, marchLimit, &b)
+                 : march(f, a + d, a, fa, a - d, steps, marchLimit, &b);
+    if (status != minimiserOk) return status;
+    return iterateBrent(objective, b.l, b.m, b.r, tol, epsilon, x);
 }
 
 MinimiserStatus iterateBrent(const ScalarObjective& objective, double l, double m, double r,

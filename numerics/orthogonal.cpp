@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "numerics/complex_pairs.h"
+#include "numerics/interruption_poll.h"
 
 namespace kalix {
 
@@ -62,7 +63,9 @@ void givensReduce(double* r, int n, int m, double* q, int p, double epsilon, dou
 namespace {
 
 template <typename E>
-void gramSchmidt(const E* a, int rows, int columns, double epsilon, E* q, double* flags) {
+bool gramSchmidt(const E* a, int rows, int columns, double epsilon, E* q, double* flags,
+                 bool (*interrupted)()) {
+    InterruptionPoll poll(interrupted);
     auto at = [columns](int i, int j) { return int64_t(i) * columns + j; };
     int accepted = 0;
     for (int j = 0; j < columns; j++) {
@@ -77,6 +80,7 @@ void gramSchmidt(const E* a, int rows, int columns, double epsilon, E* q, double
             E s{};
             for (int i = 0; i < rows; i++) s += conjugate(q[at(i, p)]) * a[at(i, j)];
             for (int i = 0; i < rows; i++) q[at(i, j)] -= s * q[at(i, p)];
+            if (poll.after(2 * int64_t(rows))) return false;
         }
         double sum = 0;
         for (int i = 0; i < rows; i++) sum += magnitudeSquared(q[at(i, j)]);
@@ -87,18 +91,19 @@ void gramSchmidt(const E* a, int rows, int columns, double epsilon, E* q, double
             accepted++;
         }
     }
+    return true;
 }
 
 }  // namespace
 
-void gramSchmidtReal(const double* a, int rows, int columns, double epsilon, double* q,
-                     double* flags) {
-    gramSchmidt(a, rows, columns, epsilon, q, flags);
+bool gramSchmidtReal(const double* a, int rows, int columns, double epsilon, double* q,
+                     double* flags, bool (*interrupted)()) {
+    return gramSchmidt(a, rows, columns, epsilon, q, flags, interrupted);
 }
 
-void gramSchmidtComplex(const double* a, int rows, int columns, double epsilon, double* q,
-                        double* flags) {
-    gramSchmidt(asPairs(a), rows, columns, epsilon, asPairs(q), flags);
+bool gramSchmidtComplex(const double* a, int rows, int columns, double epsilon, double* q,
+                        double* flags, bool (*interrupted)()) {
+    return gramSchmidt(asPairs(a), rows, columns, epsilon, asPairs(q), flags, interrupted);
 }
 
 }  // namespace kalix

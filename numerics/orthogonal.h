@@ -29,9 +29,10 @@ void givensReduce(double* r, int n, int m, double* q, int p, double epsilon, dou
 // earlier columns of q (taken against a's own column), divided by its norm
 // when that exceeds `epsilon` (flag 1); otherwise the flag is 0 and the
 // remainder stays. Once `rows` columns are accepted, later columns are 0.
-void gramSchmidtReal(const double* a, int rows, int columns, double epsilon, double* q,
-                     double* flags);
-void gramSchmidtComplex(const double* a, int rows, int columns, double epsilon, double* q,
-                        double* flags);
+// False, with q incomplete, when `interrupted` (may be null) answered true.
+bool gramSchmidtReal(const double* a, int rows, int columns, double epsilon, double* q,
+                     double* flags, bool (*interrupted)());
+bool gramSchmidtComplex(const double* a, int rows, int columns, double epsilon, double* q,
+                        double* flags, bool (*interrupted)());
 
 }  // namespace kalix

@@ -45,32 +45,53 @@ bool scaledDivide(C a, C b, C* q) { return scaledComplexQuotient(a, b, q); }
 // the bound is M |x|^E (E + 1) 2^-46), and `noise`, the running error bound
 // of Horner's scheme, 2 (n - low + 1) 2^-52 sum |a_k| |x|^k, below which
 // |p| cannot be told from 0. Sizes of partial values and coefficients are
-// taken as |re| + |im|.
+// taken as |re| + |im|. All five share the factor 2^exponent: at high
+// degrees |x|^n leaves the doubles a little way outside the unit circle,
+// so the partial values are scaled down as they grow.
 struct Evaluation {
     C f, f1, f2;
     double bound, noise;
+    int exponent;
+
+    // log2 |p(x)|; -infinity where p vanishes.
+    double logSize() const { return std::log2(modulus(f)) + exponent; }
+    double logNoise() const { return std::log2(noise) + exponent; }
 };
+
+constexpr int rescaleExponent = 512;
+const double rescaleAbove = std::ldexp(1.0, rescaleExponent);
 
 Evaluation evaluate(const C* a, int low, int n, C x) {
     C p = a[n], p1 = 0, half2 = 0;
     const double ax = modulus(x);
     double largest = size(p), sizes = largest;
-    int e = n - low, power = e;
+    int e = n - low, power = e, exponent = 0;
+    double unit = 1;  // 2^-exponent: the scale of the coefficients still to come
     for (int k = n - 1; k >= low; k--) {
         half2 = mul(half2, x) + p1;
         p1 = mul(p1, x) + p;
-        p = mul(p, x) + a[k];
-        sizes = sizes * ax + size(a[k]);
+        const C c = exponent == 0 ? a[k] : scale(a[k], unit);
+        p = mul(p, x) + c;
+        sizes = sizes * ax + size(c);
         e--;
         const double m = std::fmax(size(p), size(p1));
         if (m > largest) {
             largest = m;
             power = e;
         }
+        // The sum of the terms' sizes bounds p and, times n^2, p' and p''.
+        if (sizes > rescaleAbove) {
+            const double down = 1 / rescaleAbove;
+            p = scale(p, down), p1 = scale(p1, down), half2 = scale(half2, down);
+            sizes *= down, largest *= down;
+            exponent += rescaleExponent;
+            unit = std::ldexp(1.0, -exponent);
+        }
     }
-    const double bound = ax != 0 ? largest * std::pow(ax, power) * (power + 1) : modulus(p1);
+    const double bound =
+        ax != 0 ? std::exp2(std::log2(largest) + power * std::log2(ax)) * (power + 1) : modulus(p1);
     const double noise = sizes * 2 * (n - low + 1) * 2.220446049250313e-16;
-    return {p, p1, scale(half2, 2), bound * 1.4210854715202004e-14, noise};
+    return {p, p1, scale(half2, 2), bound * 1.4210854715202004e-14, noise, exponent};
 }
 
 }  // namespace
@@ -92,6 +113,9 @@ namespace {
 
 // One search on the tail work[low .. n]. The tests scale with the
 // tolerance: sc = 2096 * 64 * epsilon * (1 + |x|).
+// log2 of 1e-5, below which|p| counts as small.
+const double log2Small = std::log2(1e-5);
+
 class RootIteration {
   public:
     // a: the deflated coefficients; whole: the polynomial before deflation.
@@ -120,7 +144,7 @@ class RootIteration {
     void evaluateAt(C x) {
         x_ = x;
         v_ = evaluate(a_, low_, n_, x);
-        af_ = modulus(v_.f);
+        af_ = v_.logSize();
     }
 
     // Newton-type step on p/p' (the correction of a multiple root's
@@ -161,14 +185,14 @@ class RootIteration {
     // False when no finite step changes it.
     bool doublingStep(double r) {
         k_ = 0;
-        dx_ = scale(v_.f, r / af_);
+        dx_ = scale(v_.f, r / modulus(v_.f));
         xalt_ = x_;
         fAlt_ = af_;
         for (int i = 0; i < 2100; i++) {
-            const double changed = modulus(evaluate(a_, low_, n_, xalt_ + dx_).f);
+            const double changed = evaluate(a_, low_, n_, xalt_ + dx_).logSize();
             dx_ = scale(dx_, 2);
-            if (!std::isfinite(changed) || !isFinite(dx_)) return false;
-            if (std::fabs(changed / af_ - 1) >= 64 * epsilon_) return true;
+            if (std::isnan(changed) || !isFinite(dx_)) return false;
+            if (std::fabs(std::exp2(changed - af_) - 1) >= 64 * epsilon_) return true;
         }
         return false;
     }
@@ -181,18 +205,18 @@ class RootIteration {
         dx_ = 0;
         k_ = 0;
         int j = 1;
-        double fmin = 1e20;
+        double fmin = INFINITY;
         evaluateAt(start);
-        if (af_ == 0) {
+        if (af_ == -INFINITY) {
             *root = start;
             return RootStatus::found;
         }
         fAlt_ = af_;
         sc_ = stepScale(start);
-        double bestNoise = v_.noise, bestValue = af_;
+        double bestNoise = v_.logNoise(), bestValue = af_;
         C best = x_;
         for (;;) {
-            if (!isFinite(x_) || !std::isfinite(af_)) return RootStatus::notConverged;
+            if (!isFinite(x_) || std::isnan(af_)) return RootStatus::notConverged;
             j++;
             const double r = 1 + modulus(x_);
             if (af_ > fAlt_) {
@@ -205,11 +229,11 @@ class RootIteration {
             evaluateAt(xalt_ + dx_);
             if (af_ < bestValue) {
                 bestValue = af_;
-                bestNoise = v_.noise;
+                bestNoise = v_.logNoise();
                 best = x_;
             }
-            const bool small = af_ < 1e-5 || af_ <= v_.noise;
-            if (af_ == 0 || (modulus(dx_) < sc_ && small && j > 5)) {
+            const bool small = af_ < log2Small || af_ <= v_.logNoise();
+            if (af_ == -INFINITY || (modulus(dx_) < sc_ && small && j > 5)) {
                 *root = x_;
                 return RootStatus::found;
             }
@@ -244,6 +268,7 @@ class RootIteration {
     int (*poll_)();
     Evaluation v_{};
     C x_{}, xalt_{}, dx_{};
+    // af_ and fAlt_: log2 |p| at x_ and at xalt_.
     double af_ = 0, fAlt_ = 0, sc_ = 0;
     int k_ = 0;
 };
@@ -260,18 +285,18 @@ void deflate(C* a, int low, int n, C root) {
 // root moves at most `reach` in all.
 Complex polish(const C* a, int n, C root, double reach) {
     Evaluation v = evaluate(a, 0, n, root);
-    double size = modulus(v.f);
+    double size = v.logSize();
     const C start = root;
-    for (int step = 0; step < 10 && size > 0; step++) {
+    for (int step = 0; step < 10 && size > -INFINITY; step++) {
         C dx;
         if (!scaledDivide(v.f, v.f1, &dx)) break;
         const C next = root - dx;
         if (!(modulus(next - start) <= reach)) break;
         const Evaluation w = evaluate(a, 0, n, next);
-        if (!(modulus(w.f) < size)) break;
+        if (!(w.logSize() < size)) break;
         root = next;
         v = w;
-        size = modulus(w.f);
+        size = w.logSize();
     }
     return root;
 }
@@ -315,11 +340,87 @@ bool allRootsPass(const C* whole, int n, const C* roots) {
     return true;
 }
 
-void polishAll(const C* whole, int n, C* roots) {
+// 1 / z by the plain formula: inf for z = 0, which the callers keep apart.
+C reciprocal(C z) {
+    const double d = z.real() * z.real() + z.imag() * z.imag();
+    return {z.real() / d, -z.imag() / d};
+}
+
+// Aberth's iteration cannot part two equal approximations: each one that
+// comes too close to one before it is turned a little about the origin
+// (or moved off 0).
+void separateApproximations(C* z, int n) {
     for (int k = 0; k < n; k++) {
+        for (int tries = 0; tries < 60; tries++) {
+            bool clash = !isFinite(z[k]);
+            for (int j = 0; j < k && !clash; j++)
+                clash = modulus(z[k] - z[j]) <= 1e-9 * (1 + modulus(z[k]));
+            if (!clash) break;
+            z[k] = isFinite(z[k]) && z[k] != 0.0 ? mul(z[k], C(0.99995, 0.01)) + C(0, 1e-7)
+                                                 : C(std::cos(k + 0.5), std::sin(k + 0.5));
+        }
+    }
+}
+
+// Polishes every root; false when the poll (asked every 64 roots) stops it.
+bool polishAll(const C* whole, int n, C* roots, int (*poll)() = nullptr) {
+    for (int k = 0; k < n; k++) {
+        if (k % 64 == 63 && poll && poll()) return false;
         const double reach = polishReach(roots, n, k);
         if (reach > 0) roots[k] = polish(whole, n, roots[k], reach);
     }
+    return true;
+}
+
+// The start of Aberth's iteration: the roots found that pass the test on
+// the whole polynomial stay; the others (those after the first `found`
+// too, which the search did not reach) are spread evenly on the unit
+// circle, the size of the roots of the scaled polynomial. The roots
+// deflation carried away tend to crowd, which would slow the iteration.
+void spreadFailedRoots(const C* whole, int n, int found, C* z) {
+    std::vector<int> failed;
+    for (int k = 0; k < n; k++)
+        if (k >= found || !isRootOfWhole(whole, n, z[k])) failed.push_back(k);
+    const double count = double(failed.size());
+    for (size_t m = 0; m < failed.size(); m++) {
+        const double angle = 2 * M_PI * (double(m) + 0.25) / count + 0.4;
+        z[failed[m]] = {std::cos(angle), std::sin(angle)};
+    }
+}
+
+// Aberth's simultaneous iteration on the whole polynomial from the
+// approximations z[0 .. n-1]: each z_k moves by Newton's correction taken
+// against the other approximations, 1 / (p'/p - sum over j != k of
+// 1 / (z_k - z_j)), so that no two close on the same root (written with
+// p'/p, which stays finite where p is flat and p/p' would overflow). An
+// approximation that passes the root test moves once more and is then
+// kept. Polled every 256 approximations.
+constexpr int aberthSweepLimit = 500;
+
+RootStatus aberthRoots(const C* whole, int n, C* z, int (*poll)()) {
+    separateApproximations(z, n);
+    std::vector<char> kept(size_t(n), 0);
+    for (int sweep = 0; sweep < aberthSweepLimit; sweep++) {
+        int moving = 0;
+        for (int k = 0; k < n; k++) {
+            if (k % 256 == 0 && poll && poll()) return RootStatus::interrupted;
+            if (kept[size_t(k)]) continue;
+            const Evaluation v = evaluate(whole, 0, n, z[k]);
+            if (modulus(v.f) <= 8 * v.noise)
+                kept[size_t(k)] = 1;
+            else
+                moving++;
+            C logDerivative;
+            if (!scaledDivide(v.f1, v.f, &logDerivative)) continue;
+            C sum = 0;
+            for (int j = 0; j < n; j++)
+                if (j != k) sum += reciprocal(z[k] - z[j]);
+            C step;
+            if (scaledDivide(1.0, logDerivative - sum, &step) && isFinite(step)) z[k] -= step;
+        }
+        if (moving == 0) return RootStatus::found;
+    }
+    return RootStatus::notConverged;
 }
 
 // The companion matrix takes n^2 complex values: 64 MB at this degree.
@@ -375,25 +476,36 @@ RootStatus bauhuberRoots(const Complex* coefficients, int degree, Complex* out, 
     start = scaleByPowerOfTwo(start, -e);
     const int count = allRoots ? degree : 1;
     RootStatus status = RootStatus::found;
-    for (int i = 0; i < count && status == RootStatus::found; i++) {
+    int found = 0;
+    for (; found < count; found++) {
+        if (found > 0 && search.poll && search.poll()) return RootStatus::interrupted;
         C root;
-        status = RootIteration(a, whole, i, degree, search).run(start, &root);
+        status = RootIteration(a, whole, found, degree, search).run(start, &root);
         if (status != RootStatus::found) break;
-        out[i] = root;
-        if (i + 1 < count) deflate(a, i, degree, root);
+        out[found] = root;
+        if (found + 1 < count) deflate(a, found, degree, root);
         start = std::conj(root);
     }
     if (status == RootStatus::interrupted || (!allRoots && status != RootStatus::found))
         return status;
     if (allRoots) {
         // Deflation can carry a root of a high degree far from any root of
-        // the polynomial: every root is checked on the whole polynomial, and
-        // a set with a failure (or a failed search) is replaced by the
-        // companion matrix's eigenvalues, which must pass in turn.
-        if (status == RootStatus::found) polishAll(whole, degree, out);
+        // the polynomial: every root is checked on the whole polynomial. A
+        // set with a failure (or a failed search) is the start of Aberth's
+        // iteration, the roots not found spread on the unit circle; when
+        // that fails too, the companion matrix's eigenvalues must pass.
+        if (status == RootStatus::found && !polishAll(whole, degree, out, search.poll))
+            return RootStatus::interrupted;
         if (status != RootStatus::found || !allRootsPass(whole, degree, out)) {
-            if (!companionRoots(whole, degree, out) || !allRootsPass(whole, degree, out))
-                return RootStatus::notConverged;
+            spreadFailedRoots(whole, degree, found, out);
+            const RootStatus aberth = aberthRoots(whole, degree, out, search.poll);
+            if (aberth == RootStatus::interrupted) return aberth;
+            if (aberth == RootStatus::found && !polishAll(whole, degree, out, search.poll))
+                return RootStatus::interrupted;
+            if (aberth != RootStatus::found || !allRootsPass(whole, degree, out)) {
+                if (!companionRoots(whole, degree, out) || !allRootsPass(whole, degree, out))
+                    return RootStatus::notConverged;
+            }
         }
     } else {
         out[0] = polish(whole, degree, out[0], 2096 * 64 * search.epsilon * (1 + modulus(out[0])));

@@ -3,7 +3,9 @@
 // rotating and shrinking step when |p| grows, a doubling search where p' is
 // negligible, an extrapolation step for clustered roots, random restarts,
 // deflation between roots, and Newton steps on the whole polynomial that
-// take off the rounding that deflation leaves in later roots.
+// take off the rounding that deflation leaves in later roots. Values are
+// evaluated with a running power-of-two scale, so |x|^n beyond the doubles
+// at high degrees does not end a search.
 #pragma once
 
 #include "numerics/polynomials.h"
@@ -18,7 +20,7 @@ enum class RootStatus {
 
 struct RootSearch {
     double epsilon;  // the interpreter's tolerance; scales the step tests
-    int (*poll)();   // polled every 200 steps; nonzero stops the search
+    int (*poll)();   // polled between roots and every 200 steps; nonzero stops
     Complex* work;   // 2 (degree + 1) values of scratch
 };
 
@@ -30,8 +32,9 @@ struct RootSearch {
 // first half of the scratch. Searches of degree 1 and 2 use the closed
 // formula (the root of smaller modulus). All roots are checked on the whole
 // polynomial (|p| within a few times Horner's error bound); when one fails,
-// the companion matrix's eigenvalues are taken instead, and when one of
-// those fails too the result is notConverged.
+// Aberth's simultaneous iteration starts from the roots that passed, then
+// the companion matrix's eigenvalues are taken, and when one of those
+// fails too the result is notConverged.
 RootStatus bauhuberRoots(const Complex* coefficients, int degree, Complex* out, bool allRoots,
                          Complex start, const RootSearch& search);
 

@@ -19,7 +19,7 @@
 #include <complex>
 #include <cstdint>
 
-#include "numerics/interruption.h"
+#include "numerics/interruption_poll.h"
 
 namespace kalix {
 

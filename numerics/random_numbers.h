@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "numerics/interruption.h"
+#include "numerics/interruption_poll.h"
 
 namespace kalix {
 

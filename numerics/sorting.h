@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "numerics/interruption.h"
+#include "numerics/interruption_poll.h"
 
 namespace kalix {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "numerics/blocked_transpose.h"
+#include "numerics/interruption_poll.h"
 #include "numerics/vector_width.h"
 
 namespace kalix {
@@ -105,11 +106,17 @@ struct Bidiagonal {
 
 // Householder reduction to bidiagonal form: diagonal in w, superdiagonal
 // in rv (rv[1] = 0).
-// `sums` is a work array of n + 1 entries.
-Bidiagonal bidiagonalise(const Matrix& a, int m, int n, double* w, double* rv, double* sums) {
+// `sums` is a work array of n + 1 entries. `stopped` is set when the poll
+// answers true; the form is then incomplete.
+Bidiagonal bidiagonalise(const Matrix& a, int m, int n, double* w, double* rv, double* sums,
+                         InterruptionPoll& poll, bool& stopped) {
     Bidiagonal b;
     double g = 0, scale = 0;
     for (int i = 1; i <= n; i++) {
+        if (poll.after(4 * int64_t(m) * (n - i + 1))) {
+            stopped = true;
+            return b;
+        }
         const int l = i + 1;
         rv[i] = scale * g;
         g = scale = 0;
@@ -175,10 +182,12 @@ Bidiagonal bidiagonalise(const Matrix& a, int m, int n, double* w, double* rv, d
     return b;
 }
 
-void accumulateRight(const Matrix& a, const Matrix& v, int n, const double* rv, double g,
-                     double* sums) {
+// False when the poll answered true.
+bool accumulateRight(const Matrix& a, const Matrix& v, int n, const double* rv, double g,
+                     double* sums, InterruptionPoll& poll) {
     int l = n + 1;
     for (int i = n; i >= 1; i--) {
+        if (poll.after(2 * int64_t(n - i + 1) * (n - i + 1))) return false;
         if (i < n) {
             if (g != 0) {
                 for (int j = l; j <= n; j++) v(j, i) = (a(i, j) / a(i, l)) / g;
@@ -193,10 +202,14 @@ void accumulateRight(const Matrix& a, const Matrix& v, int n, const double* rv, 
         g = rv[i];
         l = i;
     }
+    return true;
 }
 
-void accumulateLeft(const Matrix& a, int m, int n, const double* w, double* sums) {
+// False when the poll answered true.
+bool accumulateLeft(const Matrix& a, int m, int n, const double* w, double* sums,
+                    InterruptionPoll& poll) {
     for (int i = std::min(m, n); i >= 1; i--) {
+        if (poll.after(2 * int64_t(m - i + 1) * (n - i + 1))) return false;
         const int l = i + 1;
         double g = w[i];
         for (int j = l; j <= n; j++) a(i, j) = 0;
@@ -216,6 +229,7 @@ void accumulateLeft(const Matrix& a, int m, int n, const double* w, double* sums
         }
         a(i, i) += 1;
     }
+    return true;
 }
 
 // One implicit QR step on rows l..k of the bidiagonal form, with the shift
@@ -263,10 +277,11 @@ void shiftedQrStep(const UView& a, const ColumnMatrix& v, int m, int n, double* 
 }
 
 template <typename UView>
-bool diagonalise(const UView& a, const ColumnMatrix& v, int m, int n, double* w, double* rv,
-                 double anorm) {
+SvdStatus diagonalise(const UView& a, const ColumnMatrix& v, int m, int n, double* w, double* rv,
+                      double anorm, InterruptionPoll& poll) {
     for (int k = n; k >= 1; k--) {
         for (int pass = 1; pass <= 30; pass++) {
+            if (poll.after(int64_t(m + n) * k)) return SvdStatus::interrupted;
             bool cancel = true;
             int l = k;
             // rv[1] is always 0, so the search ends at l = 1 at the latest.
@@ -300,16 +315,17 @@ bool diagonalise(const UView& a, const ColumnMatrix& v, int m, int n, double* w,
                 }
                 break;
             }
-            if (pass == 30) return false;
+            if (pass == 30) return SvdStatus::noConvergence;
             shiftedQrStep(a, v, m, n, w, rv, l, k);
         }
     }
-    return true;
+    return SvdStatus::ok;
 }
 
 }  // namespace
 
-SvdStatus singularValueDecomposition(double* u, int m, int n, double* w, double* v) {
+SvdStatus singularValueDecomposition(double* u, int m, int n, double* w, double* v,
+                                     bool (*interrupted)()) {
     std::vector<double> rv, values, sums;
     try {
         rv.resize(size_t(n) + 1);
@@ -331,31 +347,34 @@ SvdStatus singularValueDecomposition(double* u, int m, int n, double* w, double*
         for (int64_t k = 0; k < count; k++) u[k] = std::ldexp(u[k], -exponent);
     const Matrix a{u, n}, vm{v, n};
     double* w1 = values.data();  // 1-based
-    const Bidiagonal b = bidiagonalise(a, m, n, w1, rv.data(), sums.data());
-    accumulateRight(a, vm, n, rv.data(), b.g, sums.data());
-    accumulateLeft(a, m, n, w1, sums.data());
+    InterruptionPoll poll(interrupted);
+    bool stopped = false;
+    const Bidiagonal b = bidiagonalise(a, m, n, w1, rv.data(), sums.data(), poll, stopped);
+    if (stopped || !accumulateRight(a, vm, n, rv.data(), b.g, sums.data(), poll) ||
+        !accumulateLeft(a, m, n, w1, sums.data(), poll))
+        return SvdStatus::interrupted;
     // The diagonalisation rotates columns: V and U are stored by columns for
     // it, in place when square, else U through a copy (or as it is, when
     // there is no room for the copy).
     const ColumnMatrix vColumns{v, n};
     transposeSquare(v, n);
-    bool converged;
+    SvdStatus status;
     if (m == n) {
         transposeSquare(u, n);
-        converged = diagonalise(ColumnMatrix{u, m}, vColumns, m, n, w1, rv.data(), b.anorm);
+        status = diagonalise(ColumnMatrix{u, m}, vColumns, m, n, w1, rv.data(), b.anorm, poll);
         transposeSquare(u, n);
     } else if (const std::unique_ptr<double[]> copy(new (std::nothrow) double[size_t(m) * n]);
                copy) {
         const auto same = [](int, double e) { return e; };
         transposeBlocked(u, m, n, copy.get(), same);
-        converged =
-            diagonalise(ColumnMatrix{copy.get(), m}, vColumns, m, n, w1, rv.data(), b.anorm);
+        status =
+            diagonalise(ColumnMatrix{copy.get(), m}, vColumns, m, n, w1, rv.data(), b.anorm, poll);
         transposeBlocked(copy.get(), n, m, u, same);
     } else {
-        converged = diagonalise(a, vColumns, m, n, w1, rv.data(), b.anorm);
+        status = diagonalise(a, vColumns, m, n, w1, rv.data(), b.anorm, poll);
     }
     transposeSquare(v, n);
-    if (!converged) return SvdStatus::noConvergence;
+    if (status != SvdStatus::ok) return status;
     for (int k = 0; k < n; k++) w[k] = std::ldexp(w1[k + 1], exponent);
     return SvdStatus::ok;
 }

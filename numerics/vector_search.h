@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "numerics/interruption.h"
+#include "numerics/interruption_poll.h"
 
 namespace kalix {
 

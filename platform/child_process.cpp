@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "base/threads.h"
+#include "platform/processes.h"
 
 extern char** environ;
 
@@ -58,14 +59,15 @@ std::string commandLineText(const std::vector<std::string>& arguments) {
 
 // Spawns the program; its pid, or 0 with `error` set.
 static pid_t spawn(const std::vector<std::string>& arguments, const std::string& directory,
-                   int quiet, std::string& error) {
+                   int quiet, std::string& error,
+                   const std::vector<std::string>* environment = nullptr) {
     if (arguments.empty()) {
         error = std::strerror(EINVAL);
         return 0;
     }
-    std::vector<char*> argv;
-    for (const std::string& word : arguments) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = nullEndedArray(arguments);
+    std::vector<char*> envp;
+    if (environment) envp = nullEndedArray(*environment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -75,7 +77,8 @@ static pid_t spawn(const std::vector<std::string>& arguments, const std::string&
     }
     if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     pid_t child = 0;
-    int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(),
+                              environment ? envp.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed) {
         error = std::strerror(failed);
@@ -85,9 +88,9 @@ static pid_t spawn(const std::vector<std::string>& arguments, const std::string&
 }
 
 ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& directory,
-                      int quiet) {
+                      int quiet, const std::vector<std::string>* environment) {
     ProgramRun run;
-    pid_t child = spawn(arguments, directory, quiet, run.error);
+    pid_t child = spawn(arguments, directory, quiet, run.error, environment);
     if (!child) return run;
     run.started = 1;
     int status = 0;

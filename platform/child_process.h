@@ -22,9 +22,10 @@ struct ProgramRun {
 
 // Runs arguments[0] (a path or a name on PATH) in `directory` (empty: the
 // current one) and waits for it. With `quiet` its output goes to
-// /dev/null, else to the program's own output.
+// /dev/null, else to the program's own output. It gets `environment`
+// ("NAME=value" entries) when given, else ours.
 ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& directory,
-                      int quiet);
+                      int quiet, const std::vector<std::string>* environment = nullptr);
 
 // Starts a program without waiting for it (it is reaped when it ends).
 // 0 and the reason in `error` when it could not be started.

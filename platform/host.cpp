@@ -16,6 +16,7 @@
 #include <string>
 
 #include "base/base_directory.h"
+#include "base/text.h"
 #include "platform/crash_guard.h"
 
 namespace kalix {
@@ -86,7 +87,9 @@ const char* changeDirectory(const char* path) {
 }
 
 int refuseLongLine(const std::string& line, char* buffer) {
-    size_t n = std::min(line.size(), refusedLineStart);
+    // Cut between characters: the start is shown and reported as text.
+    size_t n = characterPrefix(line.c_str(), std::min(line.size(), refusedLineStart),
+                               codePageIsUtf8() != 0);
     std::memcpy(buffer, line.data(), n);
     buffer[n] = 0;
     return inputLineTooLong;

@@ -61,7 +61,8 @@ extern std::atomic<int> continuationActive;
 
 // What readInputLine returns besides a line (1) and the end of input (0): a
 // line of 0x7fff characters or more, refused; the buffer holds only its
-// first refusedLineStart bytes, for the error to show. The caller prints
+// start, the whole characters of its first refusedLineStart bytes, for the
+// error to show. The caller prints
 // "Line too long!" and sets error 1.
 constexpr int inputLineTooLong = 2;
 constexpr size_t refusedLineStart = 4096;

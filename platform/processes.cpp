@@ -208,8 +208,16 @@ std::string findProgram(const char* name) {
     }
 }
 
+std::vector<char*> nullEndedArray(const std::vector<std::string>& texts) {
+    std::vector<char*> array;
+    for (const std::string& text : texts) array.push_back(const_cast<char*>(text.c_str()));
+    array.push_back(nullptr);
+    return array;
+}
+
 int startChild(const std::string& path, const std::vector<std::string>& words, int input,
-               int output, bool ownGroup, const char* directory, pid_t* child) {
+               int output, bool ownGroup, const char* directory, pid_t* child,
+               const std::vector<std::string>* environment) {
     if (words.empty()) return ENOENT;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -240,10 +248,11 @@ int startChild(const std::string& path, const std::vector<std::string>& words, i
         posix_spawnattr_setpgroup(&attributes, 0);
     }
     posix_spawnattr_setflags(&attributes, flags);
-    std::vector<char*> argv;
-    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    int failed = posix_spawn(child, path.c_str(), &actions, &attributes, argv.data(), environ);
+    std::vector<char*> argv = nullEndedArray(words);
+    std::vector<char*> envp;
+    if (environment) envp = nullEndedArray(*environment);
+    int failed = posix_spawn(child, path.c_str(), &actions, &attributes, argv.data(),
+                             environment ? envp.data() : environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return failed;

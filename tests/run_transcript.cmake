@@ -5,7 +5,11 @@
 # directory of its own instead, for the files it writes.
 # A line "// timeout N" allows N seconds instead of 60 (the size sweeps).
 # Lines "// setting NAME=VALUE" (or "// setting NAME VALUE") go into the
-# settings file of its home.
+# settings file of its home. "// locale NAME" runs it in that locale
+# (LC_ALL). In a temporary directory, "// outside file NAME" makes an
+# empty file NAME there before the run, and "// leaves file NAME" fails the test
+# unless the run left a file or folder NAME there (names as the file system
+# has them, for names made outside the program and looked at from outside).
 string(REGEX REPLACE "\\.k$" ".out" expected_file ${SCRIPT})
 get_filename_component(dir ${SCRIPT} DIRECTORY)
 file(READ ${SCRIPT} source)
@@ -50,8 +54,17 @@ foreach(line ${setting_lines})
   string(REGEX REPLACE "^\n?// setting ([A-Za-z0-9_]+)[ =](.*)$" "\\1=\"\\2\"\n" entry "${line}")
   file(APPEND ${home}/config/kalix/settings "${entry}")
 endforeach()
+string(REGEX MATCHALL "(^|\n)// outside file [^\n]+" made_lines "${source}")
+foreach(line ${made_lines})
+  string(REGEX REPLACE "^\n?// outside file " "" made "${line}")
+  file(TOUCH ${dir}/${made})
+endforeach()
+set(locale "")
+if(source MATCHES "(^|\n)// locale ([^\n]+)")
+  set(locale LC_ALL=${CMAKE_MATCH_2})
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env HOME=${home} XDG_CONFIG_HOME=${home}/config
-  ${KALIX}
+  ${locale} ${KALIX}
   INPUT_FILE ${SCRIPT}
   WORKING_DIRECTORY ${dir}
   OUTPUT_VARIABLE actual
@@ -129,6 +142,14 @@ if(NOT actual STREQUAL expected)
   string(REPLACE "\n" "\n  " input "  ${input}")
   message(FATAL_ERROR "output differs from ${expected_file} (actual output in ${actual_file})\n--- input\n${input}\n--- expected (left) and actual (right); # marks a difference\n${table}--- stderr\n${errors}")
 endif()
+string(REGEX MATCHALL "(^|\n)// leaves file [^\n]+" left_lines "${source}")
+foreach(line ${left_lines})
+  string(REGEX REPLACE "^\n?// leaves file " "" left "${line}")
+  if(NOT EXISTS ${dir}/${left})
+    file(GLOB there RELATIVE ${dir} ${dir}/*)
+    message(FATAL_ERROR "the run left no file ${left}; the folder holds: ${there}")
+  endif()
+endforeach()
 if(NOT status STREQUAL want_status)
   message(FATAL_ERROR "exit status ${status}, expected ${want_status}\n${errors}")
 endif()

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The libraries a run loads: a start on the terminal loads neither the
 window toolkit nor the libraries opened on first use (URLs, sounds, FFTW,
-LAPACK, the ALGLIB module, regular expressions, zlib, and line editing,
+LAPACK, the ALGLIB module, regular expressions, zlib, the font
+configuration that a PDF's fallback fonts come from, and line editing,
 which only a terminal that types the commands needs);
 each is opened when a statement needs it. The windows' library, opened
 with every symbol bound at once, finds everything it needs in the program.
@@ -22,12 +23,14 @@ KALIX, WORK = os.path.abspath(sys.argv[1]), sys.argv[2]
 LATER = ("libkalix-windows.so", "libQt6Core.so.6", "libQt6Gui.so.6", "libQt6Widgets.so.6",
          "libcurl.so.4", "libsndfile.so.1", "libasound.so.2", "liblapacke.so.3",
          "libopenblas.so.0", "libfftw3.so.3", "libkalix-alglib.so", "libalglib.so",
-         "libpcre2-8.so.0", "libz.so.1", "libreadline.so.8", "libtinfo.so.6")
+         "libpcre2-8.so.0", "libz.so.1", "libreadline.so.8", "libtinfo.so.6",
+         "libfontconfig.so.1")
 ALGLIB = ("libkalix-alglib.so", "libalglib.so")
 
-# The toolkit brings zlib and PCRE2 along, and libcurl zlib.
+# The toolkit brings zlib, PCRE2 and the font configuration along, and
+# libcurl zlib.
 QT = ("libkalix-windows.so", "libQt6Core.so.6", "libQt6Gui.so.6", "libQt6Widgets.so.6",
-      "libz.so.1", "libpcre2-8.so.0")
+      "libz.so.1", "libpcre2-8.so.0", "libfontconfig.so.1")
 
 # name, program, libraries it must load, extra environment; a program given
 # as TERMINAL is typed on a terminal.

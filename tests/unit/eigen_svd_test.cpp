@@ -76,7 +76,7 @@ TEST(Charpoly, KnownPolynomials) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<double> a = c.a, p(c.n + 1);
-        ASSERT_TRUE(computeCharpolyReal(a.data(), c.n, epsilon, p.data()));
+        ASSERT_EQ(computeCharpolyReal(a.data(), c.n, epsilon, p.data()), CharpolyStatus::ok);
         for (int k = 0; k <= c.n; k++) EXPECT_NEAR(p[k], c.coefficients[k], 1e-12) << k;
     }
 }
@@ -84,7 +84,7 @@ TEST(Charpoly, KnownPolynomials) {
 TEST(Charpoly, ComplexMatrix) {
     // [[i, 1], [2, -i]]: x^2 - trace x + det = x^2 + (1 - 2) = x^2 - 1.
     std::vector<double> a = {0, 1, 1, 0, 2, 0, 0, -1}, p(6);
-    ASSERT_TRUE(computeCharpolyComplex(a.data(), 2, epsilon, p.data()));
+    ASSERT_EQ(computeCharpolyComplex(a.data(), 2, epsilon, p.data()), CharpolyStatus::ok);
     const double want[] = {-1, 0, 0, 0, 1, 0};
     for (int k = 0; k < 6; k++) EXPECT_NEAR(p[k], want[k], 1e-15) << k;
 }
@@ -95,7 +95,7 @@ TEST(Charpoly, RandomMatrixAgreesWithTraceAndDeterminant) {
     double trace = 0;
     for (int i = 0; i < n; i++) trace += a[i * n + i];
     std::vector<double> copy = a, p(n + 1);
-    ASSERT_TRUE(computeCharpolyReal(copy.data(), n, epsilon, p.data()));
+    ASSERT_EQ(computeCharpolyReal(copy.data(), n, epsilon, p.data()), CharpolyStatus::ok);
     copy = a;
     std::vector<int> permutation(n), flags(n);
     const double determinant =

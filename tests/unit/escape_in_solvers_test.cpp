@@ -81,6 +81,39 @@ TEST_F(EscapeInSolvers, LongKernelsAndElementLoopsStop) {
     EXPECT_EQ(runAndClear("y = polymult(1:100, 1:100);\n"), 0) << output();
 }
 
+// The linear-algebra kernels stop part way and drop their partial work;
+// each call does some millions of operations, enough to be asked.
+TEST_F(EscapeInSolvers, LinearAlgebraKernelsStop) {
+    ASSERT_EQ(run("seed(5); A = random(200, 200); S = random(250, 250); R = random(100, 100);\n"
+                  "I = random(128, 128) * ~-1, 1~; C = A + 1i * A;\n"),
+              0)
+        << output();
+    const char* calls[] = {
+        "I.I",
+        "residuum(R, R, R)",
+        "residuum(R + 0i, R, R)",
+        "orthogonal(A)",
+        "orthogonal(C)",
+        "svd(A)",
+        "symmult(S, S')",
+        "bandmult(S, S)",
+        "bandmult(C, C)",
+        "charpoly(A)",
+        "charpoly(C)",
+        "hb(A)",
+        "lu(S)",
+        "lu(C)",
+    };
+    for (const char* call : calls) {
+        output();
+        raise(SIGINT);
+        EXPECT_NE(runAndClear(std::string("x = ") + call + ";\n"), 0) << call;
+        EXPECT_NE(output().find("User interrupted!"), std::string::npos) << call << output();
+        EXPECT_EQ(checkEscape(), 0) << call;  // the key was taken
+        EXPECT_EQ(runAndClear(std::string("x = ") + call + ";\n"), 0) << call << output();
+    }
+}
+
 // ALGLIB's eigensolver and dense solver run for minutes on large matrices
 // and cannot be stopped inside: they run apart, and Escape gives the
 // interpreter back at once (the run ends unseen); smaller solves still

@@ -219,11 +219,12 @@ bool sameBits(double x, double y) {
 
 template <typename E>
 void expectSameDecomposition(const std::vector<double>& a, int n, int m, double eps,
-                             LuResult (*decompose)(double*, int, int, double, int*, int*)) {
+                             LuResult (*decompose)(double*, int, int, double, int*, int*,
+                                                   bool (*)())) {
     const int doubles = int(sizeof(E) / sizeof(double));
     std::vector<double> blocked = a, reference = a;
     std::vector<int> p1(static_cast<size_t>(n)), p2 = p1, f1(static_cast<size_t>(m)), f2 = f1;
-    const LuResult r1 = decompose(blocked.data(), n, m, eps, p1.data(), f1.data());
+    const LuResult r1 = decompose(blocked.data(), n, m, eps, p1.data(), f1.data(), nullptr);
     const LuResult r2 = referenceDecomposition(reinterpret_cast<E*>(reference.data()), n, m, eps,
                                                p2.data(), f2.data());
     EXPECT_EQ(r1.rank, r2.rank);

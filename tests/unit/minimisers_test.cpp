@@ -53,6 +53,33 @@ TEST(Brent, FindsMinimaOnEitherSide) {
     EXPECT_NEAR(x, 0.7, 1e-7);
 }
 
+// Where f is large, a first step below its rounding leaves f(a + d) equal
+// to f(a): the step grows until f changes, and the march goes on from
+// there.
+TEST(Brent, AFirstStepThatLeavesFAsItIsGrows) {
+    for (double minimum : {1e5, -1e5, 3e9}) {
+        for (double d : {0.0, 5e-12}) {
+            Scalar s{[&](double x) { return (x - minimum) * (x - minimum); }};
+            ASSERT_EQ(s.f(d), s.f(0)) << minimum << " " << d;
+            double x = NAN;
+            ASSERT_EQ(minimiseBrent(s.objective(), 0, d, 1e-10, epsilon, &x), minimiserOk);
+            EXPECT_NEAR(x, minimum, 2 * (1e-8 * std::fabs(minimum) + epsilon)) << minimum;
+            EXPECT_LT(s.calls, 400) << minimum;
+        }
+    }
+    // A level stretch in the march may be rounding too; where f stays
+    // level to the end of the doubles, the search is where the level began.
+    Scalar flat{[](double) { return 2.0; }};
+    double x = NAN;
+    ASSERT_EQ(minimiseBrent(flat.objective(), 7, 0.5, 1e-10, epsilon, &x), minimiserOk);
+    EXPECT_GE(x, 6.5);
+    EXPECT_LE(x, 7.5);
+    Scalar plateau{[](double x) { return std::fmax(-x, 0.0); }};
+    ASSERT_EQ(minimiseBrent(plateau.objective(), -1, 0.1, 1e-10, epsilon, &x), minimiserOk);
+    EXPECT_GE(x, 0);
+    EXPECT_LT(x, 10);
+}
+
 TEST(Brent, FailuresStopTheSearch) {
     Scalar falling{[](double x) { return -x; }};
     double x = 0;

@@ -15,6 +15,7 @@
 #include "base/base_directory.h"
 #include "base/settings.h"
 #include "graphics/png_file.h"
+#include "installed_fonts.h"
 #include "notebook/export_commands.h"
 #include "notebook/recovery_copy.h"
 #include "notebook_fixture.h"
@@ -446,39 +447,87 @@ TEST_F(NotebookFilesTest, LatexMakesThePdfAndReportsErrors) {
 }
 
 // The PDF is made by lualatex with Unicode fonts: Greek, Cyrillic and the
-// Latin letters come out (Ghostscript reads them back), and a character no
-// font at hand has is named in the message.
-TEST_F(NotebookFilesTest, ThePdfShowsGreekAndCyrillicAndNamesWhatNoFontHas) {
+// Latin letters come out (pdftotext reads them back); Chinese and emoji come
+// from the installed fonts that have them, and only a character no
+// installed font has is named in the message.
+TEST_F(NotebookFilesTest, ThePdfShowsEveryCharacterAnInstalledFontHasAndNamesTheRest) {
     if (locateProgram("", "lualatex").empty())
         GTEST_SKIP() << "lualatex is not installed (texlive-luatex)";
-    if (locateProgram("", "gs").empty()) GTEST_SKIP() << "gs is not installed (ghostscript)";
+    if (locateProgram("", "pdftotext").empty())
+        GTEST_SKIP() << "pdftotext is not installed (poppler-utils)";
+    if (locateProgram("", "fc-list").empty()) GTEST_SKIP() << "fc-list is not installed";
     selectCodePage(65001);
     writeIntSetting("openexportedpdf", 0);
     build({"% * \xCE\xA9mega \xD0\x96\xD1\x83\xD0\xBA",
            "% Greek \xCE\xB1\xCE\xB2\xCE\xB3 \xCE\x94\xCE\xA9, Cyrillic "
            "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xC5\x81\303\263d\xC5\xBA "
            "Gr\xC3\xBC\303\237e",
-           ">s=\"\xCF\x80\xE2\x89\xA4\xD0\xAF\"", "out:\xCF\x80\xE2\x89\xA4\xD0\xAF",
-           "% CJK \xE6\xBC\xA2\xE5\xAD\x97 and \xF0\x9F\x98\x80", ">"},
+           ">s=\"\xCF\x80\xE2\x89\xA4\xD0\xAF \xE6\xBC\xA2\xE5\xAD\x97\"",
+           "out:\xCF\x80\xE2\x89\xA4\xD0\xAF \xF0\x9F\x98\x80",
+           "% CJK \xE6\xBC\xA2\xE5\xAD\x97 and \xF0\x9F\x98\x80, hieroglyph \xF0\x93\x80\x80", ">"},
           5);
     fs::path dir = makeFolder() / "unicode";
     NotebookEditor other(&files, &metrics);
     ASSERT_EQ(exportedPdf(dir, other), 1) << readFile(dir / "nb.log");
-    ASSERT_EQ(files.messages.size(), 1u);
-    EXPECT_EQ(files.messages[0],
-              "The PDF lacks characters.\nNo font at hand has the characters "
-              "\xE6\xBC\xA2 (U+6F22), \xE5\xAD\x97 (U+5B57), \xF0\x9F\x98\x80 (U+1F600)");
-    ProgramRun run =
-        runProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=txtwrite",
-                    "-sOutputFile=" + (dir / "nb.txt").string(), (dir / "nb.pdf").string()},
-                   dir.string(), 1);
-    ASSERT_EQ(run.exitStatus, 0);
-    std::string text = readFile(dir / "nb.txt");
+    // Named: the characters no installed font has (on a machine set up by
+    // scripts/setup.sh only the hieroglyph).
+    struct Character {
+        int code;
+        const char* text;
+    };
+    std::string unheld;
+    std::vector<std::string> shown;
+    for (Character c :
+         {Character{0x6F22, "\xE6\xBC\xA2 (U+6F22)"}, Character{0x5B57, "\xE5\xAD\x97 (U+5B57)"},
+          Character{0x1F600, "\xF0\x9F\x98\x80 (U+1F600)"},
+          Character{0x13000, "\xF0\x93\x80\x80 (U+13000)"}}) {
+        if (installedFontHas(c.code))
+            shown.push_back(std::string(c.text, std::strchr(c.text, ' ')));
+        else
+            unheld += (unheld.empty() ? "" : ", ") + std::string(c.text);
+    }
+    if (unheld.empty()) {
+        EXPECT_TRUE(files.messages.empty()) << files.messages[0];
+    } else {
+        ASSERT_EQ(files.messages.size(), 1u);
+        EXPECT_EQ(files.messages[0],
+                  "The PDF lacks characters.\nNo font at hand has the characters " + unheld);
+    }
+    std::string text = pdfText((dir / "nb.pdf").string());
     for (const char* word :
          {"\xCE\xA9mega", "\xD0\x96\xD1\x83\xD0\xBA", "\xCE\xB1\xCE\xB2\xCE\xB3",
           "\xCE\x94\xCE\xA9", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
           "\xC5\x81\303\263d\xC5\xBA", "Gr\xC3\xBC\303\237e", "\xCF\x80\xE2\x89\xA4\xD0\xAF"})
         EXPECT_NE(text.find(word), std::string::npos) << word << " in\n" << text;
+    // In the comment (serif) and in the command and output lines (mono).
+    for (const std::string& character : shown) {
+        size_t first = text.find(character);
+        EXPECT_NE(first, std::string::npos) << character << " in\n" << text;
+        EXPECT_NE(text.find(character, first + 1), std::string::npos) << character << " in\n"
+                                                                      << text;
+    }
+    EXPECT_NE(text.find("\xE6\xBC\xA2\xE5\xAD\x97"), std::string::npos) << text;
+
+    // What the document's own fonts have needs no fallback font: the LaTeX
+    // file names none.
+    std::string tex = readFile(dir / "nb.tex");
+    EXPECT_NE(tex.find("\\kalixfallbackfonts{["), std::string::npos) << tex;
+    files.messages.clear();
+    {
+        TextLockHold hold(other, "test");
+        other.lineAt(4)->text.assign("CJK");
+        other.lineAt(2)->text.assign(">s=1");
+        other.lineAt(3)->text.assign("1");
+    }
+    EXPECT_EQ(exportPdfAfterSave(other, saveNotebook(other), 1), 1);
+    EXPECT_TRUE(files.messages.empty()) << files.messages[0];
+    tex = readFile(dir / "nb.tex");
+    EXPECT_EQ(tex.find("fallback"), std::string::npos) << tex;
+    EXPECT_EQ(tex.rfind("\\documentclass[a4paper,11pt]{article}\n\\usepackage{kalnb}\n\n"
+                        "\\begin{document}\n",
+                        0),
+              0u)
+        << tex;
 
     // Without lualatex, pdflatex has the Latin letters only: it reports
     // errors, and the message names the characters it lacked.
@@ -490,7 +539,7 @@ TEST_F(NotebookFilesTest, ThePdfShowsGreekAndCyrillicAndNamesWhatNoFontHas) {
     files.messages.clear();
     {
         TextLockHold hold(other, "test");
-        other.lineAt(4)->text.assign("CJK");
+        other.lineAt(2)->text.assign(">s=\"\xCF\x80\xE2\x89\xA4\xD0\xAF\"");
     }
     EXPECT_EQ(exportPdfAfterSave(other, saveNotebook(other), 1), 0);
     ASSERT_EQ(files.messages.size(), 1u);

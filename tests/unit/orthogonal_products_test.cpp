@@ -63,7 +63,7 @@ TEST(GramSchmidt, EqualColumnsAndOrthonormality) {
     // Columns (1,0,1), (1,0,1), (0,1,1), (1,1,0): the second is dependent.
     const std::vector<double> a = {1, 1, 0, 1, 0, 0, 1, 1, 1, 1, 1, 0};
     std::vector<double> q(12), flags(4);
-    gramSchmidtReal(a.data(), 3, 4, epsilon, q.data(), flags.data());
+    gramSchmidtReal(a.data(), 3, 4, epsilon, q.data(), flags.data(), nullptr);
     EXPECT_EQ(flags, (std::vector<double>{1, 0, 1, 1}));
     const int accepted[] = {0, 2, 3};
     for (int x : accepted)
@@ -78,14 +78,14 @@ TEST(GramSchmidt, FullRankStopsAndComplexColumns) {
     // Two rows: after two accepted columns the rest become zero.
     const std::vector<double> a = {1, 0, 5, 0, 1, 7};
     std::vector<double> q(6), flags(3);
-    gramSchmidtReal(a.data(), 2, 3, epsilon, q.data(), flags.data());
+    gramSchmidtReal(a.data(), 2, 3, epsilon, q.data(), flags.data(), nullptr);
     EXPECT_EQ(flags, (std::vector<double>{1, 1, 0}));
     EXPECT_EQ(q[2], 0);
     EXPECT_EQ(q[5], 0);
     // Columns (1, i) and (i, 1): the projection uses the conjugate.
     const std::vector<double> c = {1, 0, 0, 1, 0, 1, 1, 0};
     std::vector<double> cq(8), cflags(2);
-    gramSchmidtComplex(c.data(), 2, 2, epsilon, cq.data(), cflags.data());
+    gramSchmidtComplex(c.data(), 2, 2, epsilon, cq.data(), cflags.data(), nullptr);
     EXPECT_EQ(cflags, (std::vector<double>{1, 1}));
     // <q0, q1> = conj(q0_0) q1_0 + conj(q0_1) q1_1 must vanish.
     const double re = cq[0] * cq[2] + cq[1] * cq[3] + cq[4] * cq[6] + cq[5] * cq[7];
@@ -98,7 +98,7 @@ TEST(Products, ZeroFactorsContributeNothing) {
     const double a[] = {INFINITY, 2, 1, 0};  // [[inf, 2], [1, 0]]
     const double b[] = {0, 1, 3, NAN};       // [[0, 1], [3, NaN]]
     double c[4];
-    multiplySkippingZerosReal(a, 2, 2, b, 2, c);
+    multiplySkippingZerosReal(a, 2, 2, b, 2, c, nullptr);
     EXPECT_EQ(c[0], 6);             // inf*0 skipped
     EXPECT_TRUE(std::isnan(c[1]));  // NaN is no zero
     EXPECT_EQ(c[2], 0);
@@ -106,7 +106,7 @@ TEST(Products, ZeroFactorsContributeNothing) {
     // 2x3 times 3x1.
     const double d[] = {1, 2, 3, 4, 5, 6}, e[] = {1, 0, -1};
     double f[2];
-    multiplySkippingZerosReal(d, 2, 3, e, 1, f);
+    multiplySkippingZerosReal(d, 2, 3, e, 1, f, nullptr);
     EXPECT_EQ(f[0], -2);
     EXPECT_EQ(f[1], -2);
 }
@@ -115,19 +115,19 @@ TEST(Products, SymmetricAndHermitianResults) {
     // A A' for A = [[1, 2], [3, 4]] is [[5, 11], [11, 25]].
     const double a[] = {1, 2, 3, 4}, at[] = {1, 3, 2, 4};
     double c[4];
-    multiplySymmetricReal(a, 2, 2, at, c);
+    multiplySymmetricReal(a, 2, 2, at, c, nullptr);
     EXPECT_EQ(std::vector<double>(c, c + 4), (std::vector<double>{5, 11, 11, 25}));
     // z = [1; -i] times its conjugate transpose [1, i] is [[1, i], [-i, 1]]:
     // the lower triangle is the conjugate of the upper one.
     const double column[] = {1, 0, 0, -1}, row[] = {1, 0, 0, 1};
     double h[8];
-    multiplySymmetricComplex(column, 2, 1, row, h);
+    multiplySymmetricComplex(column, 2, 1, row, h, nullptr);
     const double want[] = {1, 0, 0, 1, 0, -1, 1, 0};
     for (int k = 0; k < 8; k++) EXPECT_EQ(h[k], want[k]) << k;
     // Complex factors with one zero part are not zero.
     const double p[] = {0, 1}, q[] = {0, 1};
     double r[2];
-    multiplySkippingZerosComplex(p, 1, 1, q, 1, r);
+    multiplySkippingZerosComplex(p, 1, 1, q, 1, r, nullptr);
     EXPECT_EQ(r[0], -1);
     EXPECT_EQ(r[1], 0);
 }

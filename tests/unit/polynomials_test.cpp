@@ -202,7 +202,13 @@ TEST(PolynomialRoots, FailuresAreReported) {
 
 // |p(r)| against the size of its terms: the relative change of the
 // coefficients that makes r an exact root.
-double backwardError(const std::vector<Complex>& p, Complex r) {
+// Outside the unit circle the polynomial is taken reversed at 1/r, which
+// gives the same ratio without |r|^n.
+double backwardError(std::vector<Complex> p, Complex r) {
+    if (std::abs(r) > 1) {
+        std::reverse(p.begin(), p.end());
+        r = 1.0 / r;
+    }
     double size = 0;
     for (size_t k = 0; k < p.size(); k++) size += std::abs(p[k]) * std::pow(std::abs(r), k);
     return std::abs(hornerValue<C>(p.data(), int(p.size()) - 1, r)) / size;
@@ -257,27 +263,62 @@ TEST(PolynomialRoots, RandomDegreeFifty) {
 }
 
 // High degrees, where deflation alone carries roots away from the
-// polynomial: every root returned is exact for a polynomial within 1e-10
-// of the given one, or the search reports its failure. Real and complex
-// coefficients, fixed seeds.
-TEST(PolynomialRoots, RandomHighDegreesPassOrFail) {
-    int found = 0;
-    for (int degree : {150, 180, 200, 240, 300}) {
-        for (bool complex : {false, true}) {
-            SCOPED_TRACE(testing::Message() << degree << (complex ? " complex" : " real"));
-            std::mt19937 g(unsigned(degree) + complex);
-            std::normal_distribution<double> d;
+// polynomial (and |x|^n leaves the doubles a little outside the unit
+// circle): every root returned is exact for a polynomial within rounding
+// of the given one. Real and complex coefficients, normal and uniform on
+// [0, 1] (as random() gives them), fixed seeds.
+TEST(PolynomialRoots, RandomHighDegrees) {
+    for (int degree : {150, 300, 999}) {
+        for (int kind = degree > 300 ? 2 : 0; kind < 3; kind++) {
+            SCOPED_TRACE(testing::Message() << degree << " kind " << kind);
+            std::mt19937 g(unsigned(degree) + kind);
+            std::normal_distribution<double> normal;
+            std::uniform_real_distribution<double> uniform(0, 1);
             std::vector<Complex> p(degree + 1);
-            for (Complex& c : p) c = complex ? Complex(d(g), d(g)) : Complex(d(g), 0);
+            for (Complex& c : p)
+                c = kind == 0   ? Complex(normal(g), 0)
+                    : kind == 1 ? Complex(normal(g), normal(g))
+                                : Complex(uniform(g), 0);
             std::vector<Complex> roots;
-            const RootStatus status = findRoots(p, &roots);
-            if (status == RootStatus::notConverged) continue;
-            ASSERT_EQ(status, RootStatus::found);
-            found++;
-            for (const Complex& r : roots) EXPECT_LE(backwardError(p, r), 1e-10) << r;
+            ASSERT_EQ(findRoots(p, &roots), RootStatus::found);
+            double worst = 0;
+            for (const Complex& r : roots) worst = std::fmax(worst, backwardError(p, r));
+            EXPECT_LE(worst, 1e-13);
         }
     }
-    EXPECT_GT(found, 0);
+}
+
+// The roots of x^n - 1 are known: on the unit circle, where p' is small
+// inside and |x|^n large outside.
+TEST(PolynomialRoots, RootsOfUnityOfHighDegree) {
+    for (int n : {64, 1000}) {
+        std::vector<Complex> p(n + 1, 0.0);
+        p[0] = -1;
+        p[n] = 1;
+        std::vector<Complex> expected(n), found;
+        for (int k = 0; k < n; k++) expected[k] = std::polar(1.0, 2 * M_PI * k / n);
+        ASSERT_EQ(findRoots(p, &found), RootStatus::found);
+        expectRoots(expected, found, 1e-13);
+    }
+}
+
+// The fallback iteration asks the poll as it goes, and stops on it. The
+// search asks once between roots (599 times at degree 600); where
+// deflation lost most roots, the fallback asks many times more.
+TEST(PolynomialRoots, EscapeStopsTheFallback) {
+    std::mt19937 g(5);
+    std::uniform_real_distribution<double> uniform(0, 1);
+    std::vector<Complex> p(601);
+    for (Complex& c : p) c = uniform(g);
+    static int polls, stopAt;
+    polls = 0, stopAt = -1;
+    std::vector<Complex> found;
+    const auto poll = [] { return ++polls == stopAt ? 1 : 0; };
+    ASSERT_EQ(findRoots(p, &found, poll), RootStatus::found);
+    ASSERT_GT(polls, 700);
+    polls = 0, stopAt = 650;
+    EXPECT_EQ(findRoots(p, &found, poll), RootStatus::interrupted);
+    EXPECT_EQ(polls, 650);
 }
 
 }  // namespace kalix

@@ -123,6 +123,15 @@ TEST(HtmlEntities, DecodesNamedAndDecimalEntities) {
         {"&#;", nullptr},
         {"&#1114112;", nullptr},
         {"&#99999999999999999999;", nullptr},
+        // Surrogates are no characters; their neighbours are.
+        {"&#55296;", nullptr},
+        {"&#57343;", nullptr},
+        {"&#55295;&#57344;&#1114111;", "\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF"},
+        // A byte that starts no UTF-8 character is its 1252 character.
+        {"a\x80"
+         "b\xE2\x82&amp;\xFF",
+         "a\xE2\x82\xAC"
+         "b\xC3\xA2\xE2\x80\x9A&\xC3\xBF"},
     };
     for (const auto& c : cases) {
         std::string out;
@@ -136,8 +145,7 @@ TEST(HtmlEntities, DecodesNamedAndDecimalEntities) {
     }
 }
 
-// utf reserves the length of its text for the decoded text: no entity may
-// decode into more bytes than it is written with.
+// No entity decodes into more bytes than it is written with.
 TEST(HtmlEntities, DecodedTextIsNeverLongerThanTheText) {
     for (int k = 0; k < htmlEntityCount; k++) {
         const std::string entity = std::string("&") + HtmlEntityTable[k].name + ";";

@@ -475,7 +475,8 @@ TEST_F(MenuWalk, EveryMenuEntryDoesWhatItSays) {
         {6853, "setting latexgreen"},
         {6870, "setting latextransparent"},
         {6854, "setting latexcleanup"},
-        {7800, "moved"},
+        // Full screen from a window smaller than the work area, and back.
+        {7800, "moved", [this] { ASSERT_TRUE(resizeFrame(600, 500)); }},
         {7800, "moved"},
         {6871, "magnified"},
         {6871, "magnified"},

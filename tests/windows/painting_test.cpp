@@ -116,8 +116,9 @@ class PaintingTest : public testing::Test {
 
     RecordingSurface paint(int height = 400, int width = 600) {
         RecordingSurface surface(width, height);
-        NotebookPainter painter(editor, surface, fonts, 500,
-                                [](const NotebookLine&) { return std::make_shared<NoPixels>(); });
+        NotebookPainter painter(editor, surface, fonts, 500, [](const NotebookLine&, int, int) {
+            return std::make_shared<NoPixels>();
+        });
         painter.drawVisibleLines(nullptr);
         return surface;
     }

@@ -16,7 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -125,6 +127,17 @@ class PicturesTest : public WindowTest {
                 return true;
             },
             [path](const char*) { return path; }, [](std::string&, std::string&) { return true; });
+    }
+
+    // The comment above the last command, its formulas rendered in the
+    // test's folder.
+    void commentLastCommand(const char* text) {
+        writeSetting("latexdir", folder.c_str());
+        {
+            TextLockHold hold(editor(), "test");
+            editor().setCursorLine(editor().lastLine(), 1);
+        }
+        editor().setComment(text);
     }
 
     std::string folder;
@@ -246,12 +259,7 @@ TEST_F(PicturesTest, ImageFilesMatricesAndAnaglyphs) {
 
 TEST_F(PicturesTest, ALatexCommentShowsTheFormulaAndAnErrorShowsTheLog) {
     if (!haveLatex()) GTEST_SKIP() << "latex or dvipng is not installed";
-    writeSetting("latexdir", folder.c_str());
-    {
-        TextLockHold hold(editor(), "test");
-        editor().setCursorLine(editor().lastLine(), 1);
-    }
-    editor().setComment("latex: \\int_0^1 x^2\\,dx");
+    commentLastCommand("latex: \\int_0^1 x^2\\,dx");
     ASSERT_EQ(pictures().size(), 1u);
     EXPECT_GT(pictures()[0].width, 10);
     {
@@ -292,6 +300,42 @@ TEST_F(PicturesTest, ALatexCommentShowsTheFormulaAndAnErrorShowsTheLog) {
     setenv("PATH", searchPath.c_str(), 1);
     ASSERT_EQ(boxes.texts.size(), before + 1);
     EXPECT_EQ(lastBox(), "Latex could not be found.\nPlease configure Latex in the Menu!");
+    writeSetting("latexdir", "");
+}
+
+// Where `part` shows in `whole` best: the fewest pixels that differ by more
+// than a little in a colour, over every place.
+static int fewestDifferingPixels(const QImage& whole, const QImage& part) {
+    int fewest = part.width() * part.height();
+    auto differ = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) > 24 || std::abs(qGreen(a) - qGreen(b)) > 24 ||
+               std::abs(qBlue(a) - qBlue(b)) > 24;
+    };
+    for (int top = 0; top + part.height() <= whole.height(); top++)
+        for (int left = 0; left + part.width() <= whole.width(); left++) {
+            int count = 0;
+            for (int y = 0; y < part.height() && count < fewest; y++)
+                for (int x = 0; x < part.width() && count < fewest; x++)
+                    count += differ(whole.pixel(left + x, top + y), part.pixel(x, y));
+            fewest = std::min(fewest, count);
+        }
+    return fewest;
+}
+
+// Formula pictures are rendered larger and shown smaller: the window shows
+// them as their saved files do, thin strokes (the bar of "+") included.
+TEST_F(PicturesTest, FormulaPicturesShowAsTheirSavedFiles) {
+    if (!haveLatex()) GTEST_SKIP() << "latex or dvipng is not installed";
+    commentLastCommand("latex: \\sqrt{x^2+1}\r\nlatex: e^{i\\pi}+1=0");
+    ASSERT_EQ(pictures().size(), 2u);
+    ASSERT_TRUE(waitFor([this] { return window->redrawText(); }));
+    const QImage shot = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(saveNotebookTo(editor(), folder + "formulas.kn"), 1);
+    for (const char* file : {"images/formulas-001.png", "images/formulas-002.png"}) {
+        const QImage saved = imageOf(folder + file).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(saved.isNull()) << file;
+        EXPECT_EQ(fewestDifferingPixels(shot, saved), 0) << file;
+    }
     writeSetting("latexdir", "");
 }
 

@@ -17,7 +17,8 @@ PROMPT_TOP = 22  # the first row of the notebook below the menu bar
 
 def tools_missing():
     """The tools a session needs that are not installed."""
-    return [tool for tool in ("Xvfb", "xdotool", "xwd") if not shutil.which(tool)]
+    return [tool for tool in ("Xvfb", "xdotool", "xwd", "xwininfo", "xprop")
+            if not shutil.which(tool)]
 
 
 def poll(check, timeout):
@@ -131,15 +132,17 @@ class Failure(Exception):
 
 class Session:
     """One display and one home folder; kalix started in it as often as a
-    test needs. `screen` is the display's size, e.g. "1280x1024"."""
+    test needs. `screen` is the display's size, e.g. "1280x1024"; with
+    `window_manager` (a command, e.g. ["openbox"]) windows get frames."""
 
-    def __init__(self, kalix, work, screen="1280x1024"):
+    def __init__(self, kalix, work, screen="1280x1024", window_manager=None):
         self.kalix_path = kalix
         self.work = work
         shutil.rmtree(work, ignore_errors=True)
         self.home = os.path.join(work, "home")
         os.makedirs(self.home)
         self.messages = os.path.join(work, "messages.txt")
+        self.screen = screen
         self.kalix = None
         # -noreset: a server that resets when its last client leaves (a
         # program that ended, xdotool between two calls) refuses a start
@@ -153,6 +156,16 @@ class Session:
                     if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
         self.env.update(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, "config"),
                         DISPLAY=":" + display, LC_ALL="C.UTF-8")
+        self.window_manager = None
+        if window_manager:
+            self.window_manager = subprocess.Popen(window_manager, env=self.env,
+                                                   stdout=subprocess.DEVNULL,
+                                                   stderr=subprocess.DEVNULL)
+            # Running once it has named itself on the root window.
+            if not poll(lambda: "window id" in self.root_property("_NET_SUPPORTING_WM_CHECK"),
+                        TIMEOUT):
+                self.close()
+                raise Failure("FAILED: the window manager %s did not start" % window_manager)
 
     # --- files
     @property
@@ -222,6 +235,9 @@ class Session:
 
     def close(self):
         self.stop()
+        if self.window_manager:
+            self.window_manager.terminate()
+            self.window_manager.wait()
         self.xvfb.terminate()
         self.xvfb.wait()
 
@@ -260,6 +276,34 @@ class Session:
             values[name] = value.strip()
         return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
                 int(values["Width"]), int(values["Height"]))
+
+    def root_property(self, name):
+        return subprocess.run(["xprop", "-root", name], env=self.env, capture_output=True,
+                              text=True, timeout=TIMEOUT).stdout
+
+    def frame_extents(self, window):
+        """The window manager's frame around a window: left, right, top,
+        bottom; None while it has set none."""
+        out = subprocess.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], env=self.env,
+                             capture_output=True, text=True, timeout=TIMEOUT).stdout
+        if "=" not in out:
+            return None
+        return tuple(int(v) for v in out.split("=")[1].split(","))
+
+    def frame_geometry(self, window):
+        """x, y, width, height of a window with its frame."""
+        x, y, width, height = self.geometry(window)
+        left, right, top, bottom = self.frame_extents(window) or (0, 0, 0, 0)
+        return x - left, y - top, width + left + right, height + top + bottom
+
+    def work_area(self):
+        """x, y, width, height of the screen without panels (the window
+        manager's, else the whole screen)."""
+        out = self.root_property("_NET_WORKAREA")
+        if "=" in out:
+            return tuple(int(v) for v in out.split("=")[1].split(",")[:4])
+        width, height = self.screen.split("x")
+        return 0, 0, int(width), int(height)
 
     def keys(self, window, *keys):
         self.xdotool("windowfocus", "--sync", window)
@@ -313,8 +357,10 @@ def run_cases(cases, kalix, work):
     failed = 0
     for case in cases:
         screen = getattr(case, "screen", "1280x1024")
-        session = Session(kalix, os.path.join(work, case.__name__), screen)
+        session = None
         try:
+            session = Session(kalix, os.path.join(work, case.__name__), screen,
+                              getattr(case, "window_manager", None))
             case(session)
             print("ok  ", case.__name__)
         except Failure as failure:
@@ -322,7 +368,8 @@ def run_cases(cases, kalix, work):
             print("FAIL", case.__name__)
             print(failure)
         finally:
-            session.close()
+            if session:
+                session.close()
     return 1 if failed else 0
 
 

@@ -22,7 +22,7 @@ strtochar(s), strlen(s), strtochar(chartostr(233))
 strtochar(chartoutf([72,105,8364,128512]))
 strtochar("")
 strtochar(1)
-// chartoutf takes the code points 0 to 0x10FFFF only.
+// chartoutf takes the code points 1 to 0x10FFFF only.
 strtochar(chartoutf(1114111))
 chartoutf(1114112)
 chartoutf(57343)

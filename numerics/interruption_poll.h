@@ -1,7 +1,6 @@
-// How long kernels learn that they are to stop: the caller hands them
-// `interrupted` (may be null), which returns true when the user asked to
-// stop. A kernel asks about once per million elementary steps, so asking
-// costs nothing measurable, and returns a status saying it stopped.
+// The poll by which long kernels ask whether to stop (Escape, or the end of
+// the program): kernels take an `interrupted` callback, may be null, which
+// returns true when they are to stop, and return a status; they never print.
 #pragma once
 
 #include <algorithm>
@@ -11,8 +10,9 @@ namespace kalix {
 
 using Interrupted = bool (*)();
 
-// Counts work and asks `interrupted` once about 2^20 steps have been done
-// since the last question. Once it said stop, it keeps saying so.
+// Asks `interrupted` (may be null) about once per million operations, so
+// that a loop whose steps vary from a few operations to millions asks
+// neither too often nor too rarely. Once it said stop, it keeps saying so.
 class InterruptionPoll {
   public:
     explicit InterruptionPoll(Interrupted interrupted) : interrupted(interrupted) {}
