@@ -361,7 +361,7 @@ bool passedEnd(const ForLoop& loop, double x) {
 bool advanceFor(ForLoop& loop) {
     header* variable = findVariable(loop.name);
     if (!variable || variable->kind != loop.kind) {
-        fail(errorFailed, "Loop variable %s has been changed.\n", loop.name);
+        fail(errorFailed, "Loop variable %s has been changed.\n", nameText(loop.name));
         return false;
     }
     if (!loop.elements) {

@@ -78,7 +78,7 @@ void writeFunctionHeader(HelpWriter& out, header* function, bool allFlags) {
     std::string head = "function ";
     for (const auto& w : flagWords)
         if ((function->flags & w.flag) && (allFlags || w.flag == userFunctionMap)) head += w.word;
-    head += function->name;
+    head += nameText(function->name);
     head += " (";
     out.text(head);
     int width = int(head.size());
@@ -93,11 +93,11 @@ void writeFunctionHeader(HelpWriter& out, header* function, bool allFlags) {
             out.text(width > lineLength - 15 ? ", ..\n" : ", ");
             if (width > lineLength - 15) width = 0;
         }
-        std::string name = p.name;
+        std::string name = nameText(p.name);
+        width += int(name.size());
         if (p.flags & parameterGroupStart) name = "[" + name;
         if (p.flags & parameterGroupEnd) name += "]";
         out.text(name);
-        width += int(std::strlen(p.name));
     }
     out.text(")\n");
 }
@@ -112,7 +112,7 @@ bool writeFunctionDefaults(HelpWriter& out, header* function) {
         if (!p.defaultRecord) continue;
         if (!any) out.text("\n");
         any = true;
-        out.text(std::string("Default for ") + p.name + " : ");
+        out.text(std::string("Default for ") + nameText(p.name) + " : ");
         char* top = newram;
         header* copy = pushRecordCopy(p.defaultRecord, p.defaultSize);
         if (!copy) break;
