@@ -148,6 +148,13 @@ const char* resolveAlias(const char* name) {
 
 void clearAliases() { aliasMap.clear(); }
 
+void keepAliasNames(LongNameSweep& sweep) {
+    for (const auto& entry : aliasMap) {
+        sweep.keep(entry.first.c_str());
+        sweep.keep(entry.second.c_str());
+    }
+}
+
 std::vector<std::pair<std::string, std::string>> aliasList() {
     std::vector<std::pair<std::string, std::string>> list;
     for (auto& entry : aliasMap)

@@ -70,6 +70,8 @@ void callRequiredBuiltin(const char* name, int n, header* first);
 void addAlias(const char* alias, const char* text);
 const char* resolveAlias(const char* name);
 void clearAliases();
+// Keeps the long names of the aliases and their targets.
+void keepAliasNames(LongNameSweep& sweep);
 // Appends the texts of alias names beginning with `prefix` to
 // names[n..maximum); returns the new n.
 int collectAliasNames(const char* prefix, const char** names, int n, int maximum);

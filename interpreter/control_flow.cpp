@@ -22,6 +22,7 @@
 #include "interpreter/primaries.h"
 #include "interpreter/scanner.h"
 #include "interpreter/statement_cache.h"
+#include "interpreter/stored_names.h"
 #include "interpreter/tracing.h"
 #include "interpreter/value_helpers.h"
 #include "interpreter/values.h"
@@ -280,6 +281,8 @@ void runLoopBody(LoopType type, char* loopStart, char* cacheSlot, Advance advanc
     if (!scanningStoredBody()) loopText.assign(inputLine, size_t(bodyStart - inputLine));
     bool keepsVariables = type != repeatLoop && functionState == functionTopLevel;
     CachedLoopBody cachedBody(bodyStart);
+    // Long names from this key on were made by the passes.
+    uint64_t firstPassKey = nextLongNameKey();
     while (!errorCode) {
         if (atBodyEnd()) {
             if (errorCode) return;
@@ -329,6 +332,7 @@ void runLoopBody(LoopType type, char* loopStart, char* cacheSlot, Advance advanc
                 }
                 scanPointer = bodyStart;
                 lineStart = bodyLineStart;
+                dropUnusedLongNames(firstPassKey);
                 if (checkEscape()) {
                     fail(errorFailed, "User interrupted!\n");
                     return;

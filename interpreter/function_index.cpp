@@ -37,11 +37,15 @@ std::string_view recordName(const header* record) {
 
 header* lookUp(const char* name) {
     KALIX_CHECK(stateReadableByCaller());
+    size_t length = strnlen(name, nameLimit);
     char field[storedNameSize];
-    name = lookupName(name, field);
-    if (!name) return nullptr;
+    if (length == nameLimit) {
+        name = lookupName(name, field);
+        if (!name) return nullptr;
+        length = std::strlen(name);
+    }
     if (indexStale) rebuildFunctionIndex();
-    auto found = functionIndex.find(std::string_view(name, strnlen(name, nameLimit)));
+    auto found = functionIndex.find(std::string_view(name, length));
     return found == functionIndex.end() ? nullptr
                                         : recordAt(functionsEnd - (found->second + distanceBias));
 }

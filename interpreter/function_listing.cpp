@@ -23,7 +23,7 @@ namespace kalix {
 namespace {
 
 constexpr size_t lineTextSize = 32766;
-constexpr size_t printedPieceLength = 60;
+constexpr size_t printedPieceLength = 60;  // characters, not bytes
 constexpr int headerParameterLimit = 5;
 
 // A text built piece by piece in a fixed buffer; longer text is cut.
@@ -94,9 +94,12 @@ char* printFunctionLine(char* line, int skipBlanks) {
     char* p = line;
     if (skipBlanks)
         while (*p == ' ' || *p == '\t') p++;
+    size_t characters = 0;
     while (!isLineEnd(*p)) {
+        size_t start = out.length;
         p = const_cast<char*>(appendToken(p, out));
-        if (out.length > printedPieceLength && !isLineEnd(*p)) {
+        characters += characterCount(text + start, out.length - start, systemCodePageIsUtf8);
+        if (characters > printedPieceLength && !isLineEnd(*p)) {
             out.append(" ...");
             printFormatted("%s\n", text);
             return p;

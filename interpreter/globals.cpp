@@ -233,6 +233,21 @@ void clearGlobals() {
 
 void releaseRetiredGlobals() { freeRetiredBlocks(); }
 
+void keepGlobalNames(LongNameSweep& sweep) {
+    for (const auto& entry : globalVariables) {
+        sweep.keep(entry.first.c_str());
+        sweep.keepIn(entry.second.record, size_t(entry.second.record->size));
+    }
+    // Retired blocks are not looked at: a record that still reaches one
+    // names the variable itself, and what else reached it ran in a
+    // statement that has ended.
+    for (const auto& entry : globalLists) {
+        sweep.keep(entry.first.c_str());
+        for (int32_t i = 0; i < entry.second.count; i++)
+            sweep.keepIn(entry.second.items[i], size_t(entry.second.items[i]->size));
+    }
+}
+
 void clearUnprotectedGlobals() {
     for (auto it = globalVariables.begin(); it != globalVariables.end();) {
         if (isListedByDefault(it->first.c_str(), it->second.record)) {

@@ -4,14 +4,21 @@
 // to 4 bytes, so a name may not fit the 32-byte name field of a record,
 // whose layout user libraries see. A name of at most 31 bytes is stored as
 // it is. A longer one is stored as a key: `longNameMark` and the decimal
-// index of its text in a table of the process that only grows (so a text
-// it returns stays valid). The same text always gets the same key and no
-// name typed or scanned begins with the mark, so stored names compare,
-// hash and look up as texts do; only where a name enters from text
-// (`storeName`) or leaves as text (`nameText`) is it converted.
+// number of its text in a table of long names. The same text always gets
+// the same key while the table holds it, a number is never given twice,
+// and no name typed or scanned begins with the mark, so stored names
+// compare, hash and look up as texts do; only where a name enters from
+// text (`storeName`) or leaves as text (`nameText`) is it converted.
+//
+// The table is the computation thread's, as the rest of the interpreter's
+// state (state.h); the GUI thread reads it inside a hold of the handed-over
+// state (state_hand_over.h). Texts no record, global, list or alias uses
+// any more are dropped between statements (`dropUnusedLongNames`), so a
+// session that makes many names does not keep them all.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace kalix {
@@ -37,9 +44,45 @@ std::string storedName(const char* text);
 const char* lookupName(const char* name, char* field);
 
 // The text of a stored name: the name itself, or the text its key stands
-// for. Any thread.
+// for (valid until the key's text is dropped).
 const char* nameText(const char* stored);
 // Whether the stored name is a key.
 inline bool isNameKey(const char* stored) { return stored[0] == longNameMark; }
+
+// --- dropping texts no name uses ----------------------------------------------
+
+// The number the next new long name gets: every key given from now on is
+// at least this.
+uint64_t nextLongNameKey();
+// Texts in the table.
+size_t longNameCount();
+
+// Marks the keys in use while texts are dropped.
+class LongNameSweep {
+  public:
+    // Texts of keys from `firstKey` on may be dropped.
+    explicit LongNameSweep(uint64_t firstKey);
+    LongNameSweep(const LongNameSweep&) = delete;
+    LongNameSweep& operator=(const LongNameSweep&) = delete;
+    // The stored name is in use.
+    void keep(const char* stored);
+    // Every key anywhere in the bytes is in use (records hold names in
+    // their heads, in parameter lists and in the elements they contain;
+    // a chance match only keeps a text longer).
+    void keepIn(const void* area, size_t bytes);
+    // Drops the texts of the keys from `firstKey` on that were not kept.
+    void finish();
+
+  private:
+    uint64_t firstKey;
+};
+
+// When the table has grown enough since the last time, drops the texts of
+// keys from `firstKey` on that no record on the stack, global, global list
+// or alias uses. Call it only where nothing else can hold such a key: no
+// statement runs (firstKey 0), or a loop's pass has ended and `firstKey`
+// was the next key when the loop's first pass began (what its command and
+// the statements around it hold is older).
+void dropUnusedLongNames(uint64_t firstKey);
 
 }  // namespace kalix

@@ -46,12 +46,19 @@ static header* findReferenceArgument(const char* name) {
 }
 
 header* findVariable(const char* name) {
+    size_t length = strnlen(name, storedNameSize);
     char field[storedNameSize];
-    name = lookupName(name, field);
-    if (!name) return nullptr;
+    if (length == storedNameSize) {
+        name = lookupName(name, field);
+        if (!name) return nullptr;
+        length = std::strlen(name);
+    }
     // What the name says it is lies in its text.
-    const char* text = nameText(name);
-    size_t length = std::strlen(text);
+    const char* text = name;
+    if (isNameKey(name)) {
+        text = nameText(name);
+        length = std::strlen(text);
+    }
     bool dollar = length > 0 && text[length - 1] == '$';
     if (length > 2 && dollar && text[length - 2] == '$') return findGlobal(name);
     if (functionState == functionTopLevel) {

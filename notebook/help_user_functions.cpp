@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "base/text.h"
 #include "interpreter/function_calls.h"
 #include "interpreter/functions.h"
 #include "interpreter/printing.h"
 #include "interpreter/state_hand_over.h"
 #include "notebook/help_writer.h"
+#include "platform/host.h"
 
 namespace kalix {
 
@@ -53,6 +55,11 @@ void writeValue(HelpWriter& out, header* value) {
     out.text(buffer);
 }
 
+// Widths count characters, whatever bytes they take.
+int characters(const std::string& text) {
+    return int(characterCount(text.data(), text.size(), systemCodePageIsUtf8));
+}
+
 }  // namespace
 
 std::vector<std::string> functionHelpLines(header* function) {
@@ -81,7 +88,7 @@ void writeFunctionHeader(HelpWriter& out, header* function, bool allFlags) {
     head += nameText(function->name);
     head += " (";
     out.text(head);
-    int width = int(head.size());
+    int width = characters(head);
     char* entry = functionParameters(function);
     int count = functionParameterCount(function);
     for (int i = 0; i < count; i++) {
@@ -94,7 +101,7 @@ void writeFunctionHeader(HelpWriter& out, header* function, bool allFlags) {
             if (width > lineLength - 15) width = 0;
         }
         std::string name = nameText(p.name);
-        width += int(name.size());
+        width += characters(name);
         if (p.flags & parameterGroupStart) name = "[" + name;
         if (p.flags & parameterGroupEnd) name += "]";
         out.text(name);

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "interpreter/stored_names.h"
 #include "platform/host.h"
+#include "program_fixture.h"
 
 namespace kalix {
 
@@ -71,7 +71,11 @@ TEST_F(StoredNamesTest, LookupsOfUnknownOrOverlongTextsAddNothing) {
     EXPECT_EQ(std::string(field), std::string(31, 'q'));
     EXPECT_STREQ(lookupName(overlong.c_str(), field), std::string(31, 'q').c_str());
     // A form that is no key of the table is shown as it is.
-    for (const char* raw : {"\x01", "\x01x", "\x01" "999999999", "\x01" "99999999999999999999999"})
+    for (const char* raw : {"\x01", "\x01x",
+                            "\x01"
+                            "999999999",
+                            "\x01"
+                            "99999999999999999999999"})
         EXPECT_STREQ(nameText(raw), raw);
 }
 
@@ -83,24 +87,108 @@ TEST_F(StoredNamesTest, InCodePage1252EveryByteIsACharacter) {
     EXPECT_EQ(std::string(field), repeated("\xE4", 30));
 }
 
-// Texts are read while other threads add names: a text once returned stays.
-TEST_F(StoredNamesTest, TextsStayWhileOtherThreadsAddNames) {
-    std::string first = stored(repeated("\xE2\x88\x91", 12));
-    const char* text = nameText(first.c_str());
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; t++)
-        threads.emplace_back([t] {
-            for (int k = 0; k < 500; k++) {
-                std::string name = repeated("\xCE\xB2", 12) + std::to_string(t) + "_" +
-                                   std::to_string(k);
-                char field[storedNameSize];
-                storeName(field, name.c_str());
-                EXPECT_EQ(nameText(field), name);
-            }
-        });
-    for (std::thread& thread : threads) thread.join();
-    EXPECT_EQ(nameText(first.c_str()), text);
-    EXPECT_EQ(std::string(text), repeated("\xE2\x88\x91", 12));
+// A sweep drops the texts of the keys from its first key on that nothing
+// kept; a text dropped and stored again gets a new key.
+TEST_F(StoredNamesTest, SweepsDropTheTextsNothingKept) {
+    std::string older = stored(repeated("\xCE\xB3", 16) + "older");
+    uint64_t first = nextLongNameKey();
+    std::string inArea = repeated("\xCE\xB3", 16) + "area";
+    std::string named = repeated("\xCE\xB3", 16) + "named";
+    std::string unused = repeated("\xCE\xB3", 16) + "unused";
+    std::string inAreaForm = stored(inArea), namedForm = stored(named), unusedForm = stored(unused);
+    // A key inside other bytes, as a record holds it at any alignment.
+    std::string area = "\x01x" + std::string(3, '\x01') + inAreaForm + std::string(1, '\0');
+    area = area + "\x01" + "12";
+    LongNameSweep sweep(first);
+    sweep.keepIn(area.data(), area.size());
+    sweep.keep(namedForm.c_str());
+    sweep.finish();
+    EXPECT_EQ(nameText(older.c_str()), repeated("\xCE\xB3", 16) + "older");
+    EXPECT_EQ(nameText(inAreaForm.c_str()), inArea);
+    EXPECT_EQ(nameText(namedForm.c_str()), named);
+    EXPECT_STREQ(nameText(unusedForm.c_str()), unusedForm.c_str());
+    char field[storedNameSize];
+    EXPECT_EQ(lookupName(unused.c_str(), field), nullptr);
+    std::string again = stored(unused);
+    EXPECT_NE(again, unusedForm);
+    EXPECT_EQ(nameText(again.c_str()), unused);
+}
+
+// The interpreter drops long names between statements and after the
+// passes of a loop: a loop that makes names by the thousand leaves few
+// texts, and every name still in use, or held by the statements around the
+// loop, keeps its text.
+class LongNamesInProgramsTest : public ProgramTest {
+  protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        systemCodePageIsUtf8 = 1;
+    }
+    void TearDown() override {
+        systemCodePageIsUtf8 = 0;
+        ProgramTest::TearDown();
+    }
+
+    // The text with each "<x>" replaced by a name of 30 characters: 29 of
+    // the letter `names` gives for x, then x.
+    static std::string withNames(std::string text) {
+        static const std::map<char, const char*> letters = {
+            {'v', "\xC3\xA4"}, {'g', "\xD0\xB6"}, {'l', "\xCF\x88"}, {'f', "\xE6\xBC\xA2"},
+            {'p', "\xC3\x9F"}, {'a', "\xCE\xB1"}, {'x', "\xC3\xBC"}, {'t', "\xC3\xAB"},
+            {'m', "\xC5\x91"}, {'i', "\xC3\xB6"},
+        };
+        for (size_t at; (at = text.find('<')) != std::string::npos;) {
+            char x = text[at + 1];
+            std::string name;
+            for (int k = 0; k < 29; k++) name += letters.at(x);
+            text.replace(at, 3, name + x);
+        }
+        return text;
+    }
+};
+
+TEST_F(LongNamesInProgramsTest, NamesInUseOutliveLoopsThatMakeManyNames) {
+    // The loops make names of 20 letters and a number and forget them.
+    ASSERT_EQ(run(withNames(R"(<v>=1;
+gset("<g>", 2);
+glist("<l>"); glistadd("<l>", 3);
+function <f>(<p>=4) := <p>
+alias <a> <f>
+function maker(n)
+  <x>=6;
+  for <i>=1 to n; gset("åååååååååååååååååååå"+<i>, 0); gremove("åååååååååååååååååååå"+<i>); end;
+  return <x>
+endfunction
+<t>=maker(5000)+maker(5000);
+)")),
+              0)
+        << output();
+    output();
+    // The name is read before the loops run and shown after them.
+    run(withNames("<m>(maker(20000))\n"));
+    EXPECT_NE(output().find(withNames("Function <m> not found.")), std::string::npos);
+    ASSERT_EQ(run(withNames(R"(<v>, gvar("<g>"), glistget("<l>", 1), <f>(), <a>(), <t>
+listvar <t>
+type <f>
+)")),
+              0);
+    EXPECT_EQ(output(), withNames(R"(1
+2
+3
+4
+4
+12
+<t>12
+function <f> (<p> ..
+)
+
+## Default for <p> : 4
+
+useglobal; return <p> 
+endfunction
+)"));
+    // 30000 names were made, a few thousand are left at most.
+    EXPECT_LT(longNameCount(), size_t(10000));
 }
 
 }  // namespace
