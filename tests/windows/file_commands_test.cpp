@@ -637,6 +637,7 @@ TEST_F(FileCommandTest, GeneratePdfKeepsTheNotebooksLatexInItsFolder) {
         const char* name;
         std::vector<std::string> latex;  // the notebook's comment lines
         const char* reason;              // in the message
+        bool madePdf;                    // TeX went on after the error
     };
     const std::string readSilently =
         "latexformat: \\directlua{for _, name in ipairs({\"/etc/hostname\", \"" + secret +
@@ -650,11 +651,11 @@ TEST_F(FileCommandTest, GeneratePdfKeepsTheNotebooksLatexInItsFolder) {
         {"lua",
          {readSilently, writeSilently,
           "latex: x = \\directlua{tex.print(io.open(\"" + secret + "\"):read(\"a\"))}"},
-         "attempt to index a nil value"},
+         "attempt to index a nil value", true},
         {"image",
          {"latexformat: \\saveimageresource{" + picture +
           "}\\useimageresource\\lastsavedimageresourceindex"},
-         "reading image file"},
+         "reading image file", false},
     };
     std::string hostName;
     std::ifstream("/etc/hostname") >> hostName;
@@ -672,8 +673,10 @@ TEST_F(FileCommandTest, GeneratePdfKeepsTheNotebooksLatexInItsFolder) {
             << message;
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
         EXPECT_NE(message.find("See the log file\n" + stem + ".log"), std::string::npos) << message;
-        if (exists(stem + ".pdf")) {
+        ASSERT_EQ(exists(stem + ".pdf"), c.madePdf);
+        if (c.madePdf) {
             std::string text = pdfText(stem + ".pdf");
+            EXPECT_NE(text.find("1+1"), std::string::npos) << text;
             EXPECT_EQ(text.find("READ<"), std::string::npos) << text;
             EXPECT_EQ(text.find("kalix-secret"), std::string::npos) << text;
             if (hostName.size() > 3) {
