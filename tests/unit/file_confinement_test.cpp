@@ -52,8 +52,8 @@ class FileConfinementTest : public testing::Test {
         FileConfinement confinement;
         EXPECT_TRUE(confinement.usable());
         allowTestFolders(confinement);
-        ProgramRun run = runProgram({"/bin/sh", "-c", command}, root.string(), 1, nullptr,
-                                    &confinement);
+        ProgramRun run =
+            runProgram({"/bin/sh", "-c", command}, root.string(), 1, nullptr, &confinement);
         EXPECT_TRUE(run.started) << run.error;
         return run.exitStatus;
     }

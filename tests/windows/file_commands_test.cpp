@@ -651,11 +651,13 @@ TEST_F(FileCommandTest, GeneratePdfKeepsTheNotebooksLatexInItsFolder) {
         {"lua",
          {readSilently, writeSilently,
           "latex: x = \\directlua{tex.print(io.open(\"" + secret + "\"):read(\"a\"))}"},
-         "attempt to index a nil value", true},
+         "attempt to index a nil value",
+         true},
         {"image",
          {"latexformat: \\saveimageresource{" + picture +
           "}\\useimageresource\\lastsavedimageresourceindex"},
-         "reading image file", false},
+         "reading image file",
+         false},
     };
     std::string hostName;
     std::ifstream("/etc/hostname") >> hostName;
