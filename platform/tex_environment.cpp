@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -41,8 +40,9 @@ bool isOverridden(const std::string& name) {
     return isInputPath(name);
 }
 
-// The system's folders a TeX run reads, and those it runs programs from.
-const char* const systemReadFolders[] = {"/usr",           "/etc/texmf",       "/etc/fonts",
+// The system's folders and files a TeX run reads, and the folders it runs
+// programs from.
+const char* const systemReadPaths[] = {"/usr",           "/etc/texmf",       "/etc/fonts",
                                          "/var/lib/texmf", "/etc/ld.so.cache", "/dev/urandom"};
 const char* const systemProgramFolders[] = {"/usr/bin", "/usr/lib", "/usr/lib64", "/usr/libexec",
                                             "/bin",     "/lib",     "/lib64",     "/usr/local/bin"};
@@ -125,7 +125,7 @@ std::string refusedFileLines(const std::string& console) {
 }
 
 void allowTexInstallation(FileConfinement& confinement, const std::string& program) {
-    for (const char* folder : systemReadFolders) confinement.allow(folder, FileAccess::read);
+    for (const char* path : systemReadPaths) confinement.allow(path, FileAccess::read);
     for (const char* folder : systemProgramFolders) confinement.allow(folder, FileAccess::execute);
     confinement.allow("/dev/null", FileAccess::write);
     if (char* real = realpath(program.c_str(), nullptr)) {
