@@ -20,8 +20,9 @@ class ExportText {
     void put(const std::string& text);
     // As put, with "&", "<", ">" escaped.
     void putEscaped(const std::string& text) { put(escapeHtml(text)); }
-    // Bytes as they are.
-    void putRaw(const std::string& text) { data += text; }
+    // Bytes as they are; in a UTF-8 file read by the rule for text from
+    // outside.
+    void putRaw(const std::string& text);
 
     std::string data;
 

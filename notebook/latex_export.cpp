@@ -104,9 +104,8 @@ bool copyFileBytes(const std::string& from, const std::string& to) {
 // A text of the notebook in UTF-8 (the LaTeX file is UTF-8): past its
 // mark, or converted from the code page.
 std::string utf8Of(const std::string& text) {
-    if (NotebookEditor::hasUtf8Bom(text.c_str())) return text.substr(3);
     std::string converted;
-    codePageToUtf8(text.c_str(), converted);
+    programTextToUtf8(text.c_str(), converted);
     return converted;
 }
 

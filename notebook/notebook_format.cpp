@@ -210,12 +210,13 @@ int NotebookEditor::readNotebook(const char* path) {
         clearNotebook();
         host->stopStatusHelpTimer();
         NotebookReader reader{*this, directoryOf(path), options(), {}};
-        bool utf8 = !lines.empty() && startsWith(lines[0], "\xEF\xBB\xBF");
-        if (utf8) lines[0].erase(0, 3);
-        // Without the mark the file is in the code page; in UTF-8 a file
-        // that is no UTF-8 was written in 1252 by an older version.
-        if (!utf8 && codePageIsUtf8() && !isValidUtf8(data.data(), data.size()))
-            for (std::string& text : lines) codePage1252ToUtf8(text.c_str(), text);
+        bool marked = !lines.empty() && startsWith(lines[0], "\xEF\xBB\xBF");
+        if (marked) lines[0].erase(0, 3);
+        // Without the mark a single-byte code page reads the file in that
+        // page unless it is plainly UTF-8; a UTF-8 file is read by the rule
+        // for text from outside, per character.
+        bool utf8 = readsAsUtf8(data.data(), data.size(), marked);
+        utf8WithoutMark = utf8 && !marked;
         if (!lines.empty()) {
             if (lines[0] == maximaCompatibility)
                 host->setMaximaMode(1);
@@ -227,8 +228,9 @@ int NotebookEditor::readNotebook(const char* path) {
         for (std::string& text : lines) {
             std::string unheld;
             if (utf8) {
-                std::string converted;
-                if (utf8ToCodePageLosing(text.c_str(), converted) > 0) unheld = text;
+                std::string read, converted;
+                outsideTextToUtf8(text.data(), text.size(), read);
+                if (utf8ToCodePageLosing(read.c_str(), converted) > 0) unheld = read;
                 text.swap(converted);
             }
             if (!reader.reuse) reader.line = newLineAfter(reader.line, "", lineOutput);
@@ -297,8 +299,9 @@ struct SaveJob {
     uint64_t modifications = 0;
 };
 
+// In code page 65001 the file is UTF-8 with or without the mark.
 static void appendFileLine(std::string& out, const std::string& text, int utf) {
-    if (utf) {
+    if (utf || codePageIsUtf8()) {
         std::string converted;
         codePageToUtf8(text.c_str(), converted);
         out += converted;
@@ -379,7 +382,7 @@ static bool buildSaveJob(NotebookEditor& editor, const std::string& path, SaveJo
     if (!keepUnheldLines(editor, kept, error, refuse)) return false;
     if (!kept.empty() || holdsUtf8Formula(editor)) options.utf = 1;
     job.imageStem = base;
-    if (options.utf) job.content = "\xEF\xBB\xBF";
+    if (options.utf && !editor.utf8WithoutMark) job.content = "\xEF\xBB\xBF";
     int number = 1;
     for (NotebookLine* line = editor.document().getFirstLine(); line; line = line->next) {
         if (kept.count(line)) {

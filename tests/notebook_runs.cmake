@@ -27,6 +27,21 @@ macro(prepare_notebook_run)
   endif()
 endmacro()
 
+# Fails unless every exported page in FOLDER passes xmllint's HTML parser
+# without a word (valid UTF-8 among the rest).
+function(expect_valid_pages folder)
+  file(GLOB pages ${folder}/*.html)
+  foreach(html ${pages})
+    if(IS_DIRECTORY ${html})
+      continue()
+    endif()
+    execute_process(COMMAND xmllint --html --noout ${html} RESULT_VARIABLE bad ERROR_VARIABLE why)
+    if(bad OR why)
+      message(FATAL_ERROR "${html} is not valid HTML:\n${why}")
+    endif()
+  endforeach()
+endfunction()
+
 # Fails unless the PNG file is shown at its own size.
 function(expect_png_size file width height)
   file(READ ${file} header OFFSET 16 LIMIT 8 HEX)

@@ -6,7 +6,8 @@
 # not exist is run as a missing file. MODE may hold options before the
 # mode; each line of a ".xrun.messages" file beside the notebook is a text
 # that what the run printed on stderr must contain, once.
-# Every picture the HTML shows must be stored at the size the HTML gives.
+# Every picture the HTML shows must be stored at the size the HTML gives,
+# and every page passes xmllint's HTML parser without a word.
 # FOLDERS names folders made beside the notebook first; a folder with the
 # notebook's own name stands for a notebook that cannot be read.
 include(${CMAKE_CURRENT_LIST_DIR}/notebook_runs.cmake)
@@ -77,6 +78,7 @@ elseif(MODE MATCHES "-xrun$")
       endif()
     endforeach()
   endif()
+  expect_valid_pages(${WORK})
   # SVG pictures the run wrote must be well-formed.
   file(GLOB svgs ${WORK}/images/*.svg)
   foreach(svg ${svgs})

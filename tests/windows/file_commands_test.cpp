@@ -25,6 +25,7 @@
 #include "notebook/notebook_file_operations.h"
 #include "platform/child_process.h"
 #include "tests/documentation_pages.h"
+#include "tests/unit/html_pages.h"
 #include "tests/unit/installed_fonts.h"
 #include "tests/unit/settings_folder.h"
 #include "window_fixture.h"
@@ -46,6 +47,7 @@ class FileCommandTest : public WindowTest {
         writeIntSetting("alwaysrestart", 0);
         writeIntSetting("openexportedhtml", 0);
         writeIntSetting("openexportedpdf", 0);
+        writeIntSetting("utf", 1);
         WindowTest::SetUp();
     }
     void TearDown() override {
@@ -367,6 +369,7 @@ TEST_F(FileCommandTest, ExportDialogsShowAndStoreTheirSettingsAndExport) {
         }
     }
     EXPECT_NE(contents(path("page.html")).find("z=3"), std::string::npos);
+    EXPECT_EQ(xmllintComplaints(path("page.html")), "");
 }
 
 TEST_F(FileCommandTest, PatternFilesAreCopiedIntoTheCurrentFolder) {
@@ -455,33 +458,87 @@ TEST_F(FileCommandTest, ANotebookInMaximaModeRunsItsCommandsInMaxima) {
     endMaximaBridge();
 }
 
-// In UTF-8, a notebook an older version wrote in code page 1252 (no mark,
-// bytes that are no UTF-8) opens with its letters right, and the comment
-// dialog (F5) and OK keep them: nothing becomes U+FFFD.
-TEST_F(FileCommandTest, ACodePage1252NotebookOpensRightAndSurvivesTheCommentDialog) {
-    selectCodePage(65001);
-    std::string file = path("old.kn");
-    std::ofstream(file, std::ios::binary) << "% Gr\xF6\337e \x80 \xB1\r\n>a=1\r\n";
-    openNotebookFile(file.c_str());
-    ASSERT_EQ(cursorText(), ">a=1");
-    const std::string comment = "% Gr\xC3\xB6\xC3\237e \xE2\x82\xAC \xC2\xB1";
-    ASSERT_EQ(lines()[0], comment);
-    std::string shown;
-    whenModal([&shown](QWidget* dialog) {
-        auto* field = controlById<QPlainTextEdit>(dialog, 10);
-        ASSERT_NE(field, nullptr);
-        shown = field->toPlainText().toStdString();
-        clickControl(dialog, 1);
-    });
-    activateAgain(frame);
-    press(Qt::Key_F5);
-    EXPECT_EQ(shown, comment.substr(2));
-    EXPECT_EQ(lines()[0], comment);
-    ASSERT_EQ(saveNotebookTo(editor(), file), 1);
-    std::string saved = contents(file);
-    EXPECT_NE(saved.find(comment), std::string::npos) << saved;
+// A comment whose bytes are no UTF-8, in a notebook an older version wrote
+// in code page 1252 (no mark) or in one with the mark: each byte that
+// starts no sequence is its 1252 character. The comment dialog (F5) shows
+// the line so, OK without a change keeps it, and the save writes those
+// characters: nothing becomes U+FFFD.
+TEST_F(FileCommandTest, CommentBytesThatAreNoUtf8ShowAndSurviveTheCommentDialogAs1252) {
+    const struct {
+        const char* file;
+        std::string comment;
+    } cases[] = {
+        {"% Gr\xF6\337e \x80 \xB1\r\n>a=1\r\n", "% Gr\xC3\xB6\xC3\237e \xE2\x82\xAC \xC2\xB1"},
+        {"\xEF\xBB\xBF% kaputt \xFF\xFE \xC3 ende\r\n>a=1\r\n", "% kaputt ÿþ Ã ende"},
+    };
+    for (const auto& c : cases) {
+        std::string file = path("old.kn");
+        std::ofstream(file, std::ios::binary) << c.file;
+        openNotebookFile(file.c_str());
+        ASSERT_EQ(cursorText(), ">a=1");
+        ASSERT_EQ(lines()[0], c.comment);
+        std::string shown;
+        whenModal([&shown](QWidget* dialog) {
+            auto* field = controlById<QPlainTextEdit>(dialog, 10);
+            ASSERT_NE(field, nullptr);
+            shown = field->toPlainText().toStdString();
+            clickControl(dialog, 1);
+        });
+        activateAgain(frame);
+        press(Qt::Key_F5);
+        EXPECT_EQ(shown, c.comment.substr(2));
+        EXPECT_EQ(lines()[0], c.comment);
+        ASSERT_EQ(saveNotebookTo(editor(), file), 1);
+        // The file keeps its byte-order mark, or its lack of one.
+        const bool marked = std::string(c.file).compare(0, 3, "\xEF\xBB\xBF") == 0;
+        EXPECT_EQ(contents(file), (marked ? "\xEF\xBB\xBF" : "") + c.comment + "\r\n>a=1\r\n");
+    }
+}
+
+// With "Save Notebooks as UTF-8" off, a line that is no UTF-8 (a Latin-1
+// line that getline printed) leaves the rest of the notebook as it was: the
+// save writes that line's byte as its 1252 character, and the notebook opens
+// again with every character it had.
+TEST_F(FileCommandTest, ALatin1OutputLineLeavesTheRestOfANotebookSavedWithoutTheMark) {
+    writeIntSetting("utf", 0);
+    std::ofstream(path("latin.txt"), std::ios::binary) << "M\xFCller\n";
+    ASSERT_TRUE(run("s=\"äö 漢\""));
+    const std::string read = "open(\"" + path("latin.txt") + "\",\"r\"); t=getline(); close(); t";
+    ASSERT_TRUE(run(read.c_str()));
+    ASSERT_TRUE(hasLine("M\xFCller"));
+    std::string file = path("unmarked.kn");
+    chooseNext(file);
+    menu().dispatchMenuCommand(105);
+    ASSERT_TRUE(waitFor([&] { return exists(file); }));
+    ASSERT_TRUE(saveJobDone());
+    const std::string saved = contents(file);
+    EXPECT_NE(saved.compare(0, 3, "\xEF\xBB\xBF"), 0) << saved;
     EXPECT_TRUE(isValidUtf8(saved.data(), saved.size())) << saved;
+
+    ASSERT_TRUE(run("s=0"));
+    openNotebookFile(file.c_str());
+    ASSERT_FALSE(hasLine(">s=0"));
+    EXPECT_TRUE(hasLine(">s=\"äö 漢\""));
+    EXPECT_TRUE(hasLine("äö 漢"));
+    EXPECT_TRUE(hasLine("Müller"));
+    EXPECT_EQ(contents(file), saved);
+}
+
+// Under code page 1252 a notebook without the mark that is valid UTF-8 with
+// characters beyond ASCII is UTF-8: it opens with its letters right and a
+// save writes the file as it was, without a mark.
+TEST_F(FileCommandTest, AUtf8NotebookWithoutTheMarkOpensRightUnderCodePage1252) {
     selectCodePage(1252);
+    std::string file = path("unmarked.kn");
+    const std::string text = "% Überschrift: Größe\r\n>s=\"Müller\"\r\n";
+    std::ofstream(file, std::ios::binary) << text;
+    openNotebookFile(file.c_str());
+    // The code page's bytes (octal: a hex escape would take the letters after it).
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{"% \334berschrift: Gr\366\337e", ">s=\"M\374ller\""}));
+    ASSERT_EQ(saveNotebookTo(editor(), file), 1);
+    EXPECT_EQ(contents(file), text);
+    selectCodePage(65001);
 }
 
 namespace {
@@ -710,6 +767,7 @@ TEST_F(FileCommandTest, TheHtmlExportWithSvgImagesRunsTheNotebookAndShowsTheSvgF
     EXPECT_GT(host.getInputWaitCount(), waits);
     EXPECT_TRUE(exists(path("images/svg-001.svg")));
     std::string page = contents(path("svg.html"));
+    EXPECT_EQ(xmllintComplaints(path("svg.html")), "");
     EXPECT_NE(page.find("<object data=\"images/svg-001.svg\" type=\"image/svg+xml\""),
               std::string::npos)
         << page;
