@@ -43,7 +43,7 @@ bool isOverridden(const std::string& name) {
 // The system's folders and files a TeX run reads, and the folders it runs
 // programs from.
 const char* const systemReadPaths[] = {"/usr",           "/etc/texmf",       "/etc/fonts",
-                                         "/var/lib/texmf", "/etc/ld.so.cache", "/dev/urandom"};
+                                       "/var/lib/texmf", "/etc/ld.so.cache", "/dev/urandom"};
 const char* const systemProgramFolders[] = {"/usr/bin", "/usr/lib", "/usr/lib64", "/usr/libexec",
                                             "/bin",     "/lib",     "/lib64",     "/usr/local/bin"};
 
