@@ -169,7 +169,12 @@ static int convert(iconv_t conversion, const char* text, std::string& out, bool 
     size_t left = std::strlen(text);
     std::lock_guard<std::mutex> lock(conversionMutex);
     if (conversion == noConversion) {
-        out.assign(text, left);
+        // Code page 65001: the program's text is UTF-8 that may hold bytes
+        // of no sequence; toward UTF-8 they become their characters.
+        if (fromUtf8Text)
+            out.assign(text, left);
+        else
+            outsideTextToUtf8(text, left, out);
         return 0;
     }
     iconv(conversion, nullptr, nullptr, nullptr, nullptr);
@@ -256,6 +261,57 @@ void codePage1252ToUtf8(const char* text, std::string& out) {
     for (const char* p = text; *p; p++)
         result.append(buffer, appendUtf8(codePage1252Code(static_cast<unsigned char>(*p)), buffer));
     out = std::move(result);
+}
+
+// --- text from outside -----------------------------------------------------
+
+void outsideTextToUtf8(const char* text, size_t bytes, std::string& out) {
+    std::string result;
+    result.reserve(bytes);
+    size_t i = 0;
+    while (i < bytes) {
+        size_t start = i;
+        int length;
+        // Runs of whole sequences are copied at once.
+        while (i < bytes && (length = utf8SequenceLength(text + i)) > 0 &&
+               i + size_t(length) <= bytes)
+            i += size_t(length);
+        result.append(text + start, i - start);
+        if (i == bytes) break;
+        char buffer[4];
+        result.append(buffer,
+                      appendUtf8(codePage1252Code(static_cast<unsigned char>(text[i])), buffer));
+        i++;
+    }
+    out = std::move(result);
+}
+
+bool readsAsUtf8(const char* text, size_t bytes, bool marked) {
+    if (marked || codePageIsUtf8()) return true;
+    bool multiByte = false;
+    for (size_t i = 0; i < bytes && !multiByte; i++)
+        multiByte = static_cast<unsigned char>(text[i]) >= 0x80;
+    return multiByte && isValidUtf8(text, bytes);
+}
+
+void outsideTextToCodePage(const char* text, size_t bytes, bool utf8, std::string& out) {
+    if (!utf8) {
+        out.assign(text, bytes);
+    } else if (codePageIsUtf8()) {
+        outsideTextToUtf8(text, bytes, out);
+    } else {
+        // The conversion keeps a byte of no sequence as it is: in 1252
+        // exactly the rule.
+        std::string piece(text, bytes);
+        utf8ToCodePage(piece.c_str(), out);
+    }
+}
+
+void programTextToUtf8(const char* text, std::string& out) {
+    if (std::strncmp(text, "\xEF\xBB\xBF", 3) == 0)
+        outsideTextToUtf8(text + 3, std::strlen(text + 3), out);
+    else
+        codePageToUtf8(text, out);
 }
 
 char* appendUtf8(int codePoint, char* destination) {

@@ -9,7 +9,8 @@ namespace kalix {
 
 // Conversions, each into a 64 KB buffer of its own (valid until the next
 // call of the same function); null when the conversion fails. A character
-// the target cannot hold becomes "?".
+// the target cannot hold becomes "?". In code page 65001 the program's
+// text becomes UTF-8 by the rule for text from outside (below).
 const char* utf8ToAnsi(const char* text);
 const char* ansiToUtf8(const char* text);
 // The same conversions into a string of any length, for the host's edges.
@@ -34,6 +35,27 @@ int localeCodePage();
 int codePage1252Code(unsigned char byte);
 int codePage1252Byte(int codePoint);
 void codePage1252ToUtf8(const char* text, std::string& out);
+// --- text from outside -----------------------------------------------------
+// Text Kalix reads from outside (notebooks, program files, piped input,
+// text edited in a dialog) may not be valid UTF-8. One rule reads it: each
+// well-formed UTF-8 sequence is its character; each byte that starts none
+// is the code page 1252 character of that byte.
+
+// The text by that rule, as valid UTF-8.
+void outsideTextToUtf8(const char* text, size_t bytes, std::string& out);
+// Whether a file's text is UTF-8: it carries the byte-order mark
+// (`marked`), the code page is 65001, or the text is valid UTF-8 and holds
+// a multi-byte sequence (text of a single-byte code page almost never is).
+bool readsAsUtf8(const char* text, size_t bytes, bool marked);
+// Text from outside in the program's code page: UTF-8 text (`utf8`) by the
+// rule (in a single-byte code page a byte that starts no sequence stays the
+// byte), other text as it is.
+void outsideTextToCodePage(const char* text, size_t bytes, bool utf8, std::string& out);
+// The program's text as UTF-8: after a leading UTF-8 mark (a decoded
+// comment line) the rest, else the text converted from the code page;
+// either way read by the rule, so the result is valid UTF-8.
+void programTextToUtf8(const char* text, std::string& out);
+
 // Writes the code point as UTF-8 at `destination`; returns the end.
 char* appendUtf8(int codePoint, char* destination);
 // Reads one code point at `text` into `*code` and returns the position after

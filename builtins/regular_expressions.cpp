@@ -5,8 +5,11 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/text.h"
 #include "builtins/builtin_helpers.h"
@@ -153,15 +156,65 @@ void reportPatternError(const char* text, const char* pattern) {
     fail(errorFailed, "Error in regular expression\n%s\n", pattern);
 }
 
+// The text as the matcher sees it. In UTF-8 text a byte that starts no
+// character is read by the rule for text from outside, as its code page
+// 1252 character, so that "." takes it as one character as the other string
+// builtins count it; offsets into the matched text map back to the text's.
+class Subject {
+  public:
+    Subject(const char* text, size_t bytes, bool utf8) : text_(text), bytes_(bytes) {
+        if (!utf8 || isValidUtf8(text, bytes)) return;
+        outsideTextToUtf8(text, bytes, translated_);
+        mapped_ = true;
+        size_t added = 0;
+        for (size_t i = 0, t = 0; i < bytes;) {
+            size_t length = size_t(utf8SequenceLength(text + i));
+            if (length == 0 || i + length > bytes) {
+                const size_t made = size_t(utf8SequenceLength(translated_.c_str() + t));
+                added += made - 1;
+                t += made;
+                replacedEnds_.push_back(t);
+                addedBefore_.push_back(added);
+                i++;
+            } else {
+                i += length;
+                t += length;
+            }
+        }
+    }
+
+    const char* data() const { return mapped_ ? translated_.c_str() : text_; }
+    size_t size() const { return mapped_ ? translated_.size() : bytes_; }
+    // The byte offset in the text of an offset between characters of data().
+    size_t original(size_t offset) const {
+        if (!mapped_) return offset;
+        size_t k = size_t(std::upper_bound(replacedEnds_.begin(), replacedEnds_.end(), offset) -
+                          replacedEnds_.begin());
+        return k ? offset - addedBefore_[k - 1] : offset;
+    }
+    // The text's own bytes between two offsets of data().
+    std::string_view text(size_t from, size_t to) const {
+        const size_t start = original(from);
+        return std::string_view(text_ + start, original(to) - start);
+    }
+
+  private:
+    const char* text_;
+    size_t bytes_;
+    bool mapped_ = false;
+    std::string translated_;
+    std::vector<size_t> replacedEnds_;  // where each replaced byte's character ends in data()
+    std::vector<size_t> addedBefore_;   // bytes data() added up to and with it
+};
+
 // A compiled pattern with its match data and limits; `ok` is false after
 // a reported error.
 class Regex {
   public:
-    // `utf8`: the `subject` is UTF-8 text; a pattern that is not UTF-8 is
-    // then matched by bytes. A subject that is UTF-8 is checked here once
-    // (PCRE2 would check the rest of it on every search); in one that is
-    // not, its bytes that are no character match nothing.
-    Regex(const char* pattern, bool utf8, const char* subject) : pattern_(pattern) {
+    // `utf8`: subjects are UTF-8 text as Subject gives it; the pattern is
+    // read by the same rule. Subjects are then valid UTF-8, and PCRE2 need
+    // not check them on every search.
+    Regex(const char* pattern, bool utf8) : pattern_(pattern) {
         pcre2_ = pcre2Library.get();
         if (!pcre2_) {
             fail(errorFailed, "Could not open PCRE2: %s\n", pcre2Library.error().c_str());
@@ -171,12 +224,12 @@ class Regex {
         int code;
         PCRE2_SIZE offset;
         uint32_t options = compileOptions;
-        if (utf8 && isValidUtf8(pattern, std::strlen(pattern))) {
+        std::string read;
+        if (utf8) {
             options |= utf8Options;
-            if (isValidUtf8(subject, std::strlen(subject)))
-                matchOptions_ = PCRE2_NO_UTF_CHECK;
-            else
-                options |= PCRE2_MATCH_INVALID_UTF;
+            matchOptions_ = PCRE2_NO_UTF_CHECK;
+            outsideTextToUtf8(pattern, std::strlen(pattern), read);
+            pattern = read.c_str();
         }
         code_ = pcre2.compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, options,
                               &code, &offset, nullptr);
@@ -229,6 +282,10 @@ class Regex {
         PCRE2_SIZE* v = pcre2_->ovector(data_);
         return v[2 * k] == PCRE2_UNSET ? 0 : v[2 * k + 1] - v[2 * k];
     }
+    // Group k of the last match in the subject's own bytes.
+    std::string_view group(const Subject& subject, int k) const {
+        return subject.text(groupStart(k), groupStart(k) + groupLength(k));
+    }
 
   private:
     const char* pattern_;
@@ -255,24 +312,27 @@ constexpr Signature strxfindStartSignature = {"strreg", strxfindNeed, {{takesRea
 void findMatch(header* first, header* s, header* pattern, int64_t start) {
     const SearchStart at = searchStart(s, start);
     const bool utf8 = at.utf8;
-    Regex regex(stringOf(pattern), utf8, at.text);
+    Regex regex(stringOf(pattern), utf8);
     if (!regex.ok()) return;
-    const char* subject = at.text + at.from;
-    if (at.offset > at.length || !regex.match(subject, at.bytes - at.from, 0)) {
+    const char* text = at.text + at.from;
+    const Subject subject(text, at.bytes - at.from, utf8);
+    if (at.offset > at.length || !regex.match(subject.data(), subject.size(), 0)) {
         if (errorCode) return;
         header* none = pushReal(0);
         if (!errorCode) moveResult(first, none);
         return;
     }
-    const size_t before = characterCount(subject, regex.groupStart(0), utf8);
+    const size_t before = characterCount(subject.data(), regex.groupStart(0), utf8);
     header* position = pushReal(double(at.offset + int64_t(before) + 1));
     if (errorCode) return;
-    header* whole = pushString(subject + regex.groupStart(0), int64_t(regex.groupLength(0)));
+    const std::string_view matched = regex.group(subject, 0);
+    header* whole = pushString(matched.data(), int64_t(matched.size()));
     if (errorCode) return;
     whole->flags = utf8FlagOf(s);
     StackText groups(kindStringMatrix);
     for (int k = 1; k <= regex.groups(); k++) {
-        groups.append(subject + regex.groupStart(k), regex.groupLength(k));
+        const std::string_view group = regex.group(subject, k);
+        groups.append(group.data(), group.size());
         groups.endItem();
     }
     if (!groups.finish(utf8FlagOf(s))) return;
@@ -299,22 +359,23 @@ void builtinStrxfind(header* first) {
 // text before it, "$'" the text after it, "$n" and "$nn" a group (the
 // longest number that names a group), "$$" a dollar sign.
 void appendReplacement(StackText& out, const char* replacement, const Regex& regex,
-                       const char* subject, size_t length) {
+                       const Subject& subject) {
+    auto append = [&out](std::string_view text) { out.append(text.data(), text.size()); };
     for (const char* p = replacement; *p && !out.failed(); p++) {
         if (*p != '$' || !p[1]) {
             out.append(*p);
             continue;
         }
         char c = p[1];
-        size_t start = regex.groupStart(0), matched = regex.groupLength(0);
+        size_t start = regex.groupStart(0), end = start + regex.groupLength(0);
         if (c == '$') {
             out.append('$');
         } else if (c == '&') {
-            out.append(subject + start, matched);
+            append(regex.group(subject, 0));
         } else if (c == '`') {
-            out.append(subject, start);
+            append(subject.text(0, start));
         } else if (c == '\'') {
-            out.append(subject + start + matched, length - start - matched);
+            append(subject.text(end, subject.size()));
         } else if (c >= '0' && c <= '9') {
             int group = c - '0';
             if (p[2] >= '0' && p[2] <= '9' && group * 10 + (p[2] - '0') <= regex.groups()) {
@@ -324,7 +385,7 @@ void appendReplacement(StackText& out, const char* replacement, const Regex& reg
                 out.append(*p);
                 continue;
             }
-            out.append(subject + regex.groupStart(group), regex.groupLength(group));
+            append(regex.group(subject, group));
         } else {
             out.append(*p);
             continue;
@@ -345,28 +406,30 @@ void builtinStrxrepl(header* first) {
     if (!r) return;
     header *s = a[0], *pattern = a[1], *replacement = r[0];
     const bool utf8 = isUtf8Text(s);
-    const char* subject = stringOf(s);
-    Regex regex(stringOf(pattern), utf8, subject);
+    Regex regex(stringOf(pattern), utf8);
     if (!regex.ok()) return;
-    size_t length = std::strlen(subject);
+    const char* text = stringOf(s);
+    const Subject subject(text, std::strlen(text), utf8);
+    const size_t length = subject.size();
     StackText out(kindString);
     size_t position = 0;  // the text before it is written
     size_t searchFrom = 0;
     uint32_t options = 0;
     int polls = 0;
     while (!out.failed()) {
-        if (!regex.match(subject, length, searchFrom, options)) {
+        if (!regex.match(subject.data(), length, searchFrom, options)) {
             if (errorCode) return;
             if (options == 0) break;
             // No non-empty match where the empty one was: step one character.
             if (searchFrom >= length) break;
-            searchFrom += size_t(characterLength(subject + searchFrom, utf8));
+            searchFrom += size_t(characterLength(subject.data() + searchFrom, utf8));
             options = 0;
             continue;
         }
         size_t start = regex.groupStart(0), end = start + regex.groupLength(0);
-        out.append(subject + position, start - position);
-        appendReplacement(out, stringOf(replacement), regex, subject, length);
+        const std::string_view before = subject.text(position, start);
+        out.append(before.data(), before.size());
+        appendReplacement(out, stringOf(replacement), regex, subject);
         position = searchFrom = end;
         // After an empty match, the next one may not be empty at the same place.
         options = start == end ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
@@ -378,7 +441,8 @@ void builtinStrxrepl(header* first) {
             }
         }
     }
-    out.append(subject + position, length - position);
+    const std::string_view rest = subject.text(position, length);
+    out.append(rest.data(), rest.size());
     header* result = out.finish(utf8FlagOf(s) | utf8FlagOf(replacement));
     if (result) moveResult(first, result);
 }

@@ -8,6 +8,7 @@
 
 #include "base/file_reading.h"
 #include "base/settings.h"
+#include "base/text.h"
 #include "gui/dialogs.h"
 #include "gui/notebook_commands.h"
 #include "gui/option_dialogs.h"
@@ -47,21 +48,47 @@ bool hasExtension(const std::string& name) {
     return dot != std::string::npos && (slash == std::string::npos || dot > slash);
 }
 
-// A file's lines, each ended by "\r\n" (as the edit field keeps them).
-std::string textForField(const std::string& bytes) {
+// How a file's text is written: UTF-8 (with the byte-order mark or without)
+// or the code page's bytes. The editor writes a file back as it read it.
+struct FileForm {
+    bool utf8 = false;
+    bool marked = false;
+};
+
+// A file's lines in the code page, each ended by "\r\n" (as the edit field
+// keeps them). Its text is read by the rule for text from outside; with
+// characters the code page cannot hold (shown as "?"), the user is told.
+std::string textForField(const std::string& bytes, FileForm* form = nullptr) {
+    const bool marked = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    const char* start = bytes.data() + (marked ? 3 : 0);
+    const size_t size = bytes.size() - (marked ? 3 : 0);
+    const bool utf8 = readsAsUtf8(start, size, marked);
+    if (form) *form = {utf8, marked};
+    std::string read;
+    if (utf8 && !codePageIsUtf8()) {
+        std::string characters;
+        outsideTextToUtf8(start, size, characters);
+        if (utf8ToCodePageLosing(characters.c_str(), read) > 0)
+            showMessage(
+                "Characters of this file that the code page cannot hold show as \"?\",\n"
+                "and saving the file writes them so.",
+                "Editor");
+    } else {
+        outsideTextToCodePage(start, size, utf8, read);
+    }
     std::string text;
-    for (size_t start = 0; start < bytes.size();) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        size_t stop = end > start && bytes[end - 1] == '\r' ? end - 1 : end;
-        text.append(bytes, start, stop - start).append("\r\n");
-        start = end + 1;
+    for (size_t begin = 0; begin < read.size();) {
+        size_t end = read.find('\n', begin);
+        if (end == std::string::npos) end = read.size();
+        size_t stop = end > begin && read[end - 1] == '\r' ? end - 1 : end;
+        text.append(read, begin, stop - begin).append("\r\n");
+        begin = end + 1;
     }
     return text;
 }
 
-// The field's text with the line ends of this system.
-bool writeFromField(const std::string& path, const std::string& text) {
+// The field's text with the line ends of this system, in the file's form.
+bool writeFromField(const std::string& path, const std::string& text, FileForm form = {}) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     std::string out;
@@ -70,6 +97,12 @@ bool writeFromField(const std::string& path, const std::string& text) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
         out += text[i];
     }
+    if (form.utf8 && !codePageIsUtf8()) {
+        std::string utf8;
+        codePageToUtf8(out.c_str(), utf8);
+        out.swap(utf8);
+    }
+    if (form.marked) out.insert(0, "\xEF\xBB\xBF");
     bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
     return std::fclose(file) == 0 && written;
 }
@@ -103,6 +136,7 @@ struct EditSource {
     EditMode mode = editCommandLines;
     std::string text;
     std::string file;
+    FileForm form;                       // of the file
     uint64_t firstLine = 0;              // the command (first line of it)
     std::vector<uint64_t> commandLines;  // the lines of a continued command
     bool hadAssignment = false;
@@ -190,7 +224,8 @@ bool collectSource(NotebookEditor& editor, EditSource& source) {
     }
     if (source.mode == editTemporaryFile || source.mode == editLoadedFile) {
         std::string bytes;
-        if (readWholeFile(source.file.c_str(), bytes)) source.text = textForField(bytes);
+        if (readWholeFile(source.file.c_str(), bytes))
+            source.text = textForField(bytes, &source.form);
         return true;
     }
     TextLockHold hold(editor, "edit");
@@ -227,7 +262,7 @@ bool collectSource(NotebookEditor& editor, EditSource& source) {
 
 void writeBack(NotebookEditor& editor, const EditSource& source, const std::string& text) {
     if (source.mode == editTemporaryFile || source.mode == editLoadedFile) {
-        if (!writeFromField(source.file, text)) {
+        if (!writeFromField(source.file, text, source.form)) {
             showFormattedMessage("Interpret", "Could not open %s !", source.file.c_str());
             return;
         }
@@ -258,7 +293,7 @@ void writeBack(NotebookEditor& editor, const EditSource& source, const std::stri
 // file into the temporary program file, never into the user's file.
 void keepAtSignal(NotebookEditor& editor, const EditSource& source, const std::string& text) {
     if (source.mode == editTemporaryFile || source.mode == editLoadedFile) {
-        writeFromField(temporaryProgramFile(), text);
+        writeFromField(temporaryProgramFile(), text, source.form);
         return;
     }
     writeBack(editor, source, text);

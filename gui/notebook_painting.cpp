@@ -43,9 +43,8 @@ int lineColourIndex(const NotebookLine* line, bool useColours) {
 }
 
 std::string notebookTextUtf8(const std::string& text) {
-    if (NotebookEditor::hasUtf8Bom(text.c_str())) return text.substr(3);
     std::string out;
-    codePageToUtf8(text.c_str(), out);
+    programTextToUtf8(text.c_str(), out);
     return out;
 }
 

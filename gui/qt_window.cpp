@@ -37,9 +37,8 @@ namespace kalix {
 
 QString fromCodePage(const char* text) {
     if (!text) return QString();
-    if (std::strncmp(text, "\xEF\xBB\xBF", 3) == 0) return QString::fromUtf8(text + 3);
     std::string utf8;
-    codePageToUtf8(text, utf8);
+    programTextToUtf8(text, utf8);
     return QString::fromUtf8(utf8.c_str());
 }
 

@@ -12,6 +12,7 @@
 
 #include "base/file_names.h"
 #include "base/settings.h"
+#include "base/text.h"
 #include "interpreter/commands.h"
 #include "interpreter/engine_services.h"
 #include "interpreter/evaluator.h"
@@ -179,15 +180,22 @@ void setAddmenuSubmenu(const std::string& name) {
 
 void resetAddmenuSubmenu() { addmenuSubmenu = "Other"; }
 
-// Editors, and the notebook's own files, begin UTF-8 text with a byte-order
-// mark; it is no command. A stream that cannot seek back is not looked at.
-static void skipByteOrderMark(FILE* file) {
-    if (std::ftell(file) != 0) return;
+// Editors begin UTF-8 text with a byte-order mark; it is no command.
+// Without it a single-byte code page reads the file in that page unless all
+// of it is plainly UTF-8. A stream that cannot seek back is not looked at.
+int programFileIsUtf8(FILE* file) {
+    if (std::ftell(file) != 0) return codePageIsUtf8();
     char mark[3];
     if (std::fread(mark, 1, sizeof mark, file) == sizeof mark &&
         std::memcmp(mark, "\xEF\xBB\xBF", 3) == 0)
-        return;
+        return 1;
     std::rewind(file);
+    if (codePageIsUtf8()) return 1;
+    std::string text;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
+    std::rewind(file);
+    return readsAsUtf8(text.data(), text.size(), false);
 }
 
 // Opens the program file and runs it; the current line, the scan position
@@ -199,7 +207,8 @@ static void runProgramFile(const char* name, bool quiet) {
         fail(errorOpenFile, "Could not open %s!\n", name);
         return;
     }
-    skipByteOrderMark(file);
+    int outerUtf8 = loadFileUtf8;
+    int utf8 = programFileIsUtf8(file);
     writeLog("load %s", name);
     std::string savedLine = inputLine;
     ptrdiff_t savedScan = scanPointer - inputLine;
@@ -212,6 +221,7 @@ static void runProgramFile(const char* name, bool quiet) {
     if (quiet) commentsOn = 0;
 
     loadFile = file;
+    loadFileUtf8 = utf8;
     runLoadedFile();
 
     relaxMode = 0;
@@ -220,6 +230,7 @@ static void runProgramFile(const char* name, bool quiet) {
     if (loadFile == file) std::fclose(file);
     std::snprintf(loadFileName, sizeof loadFileName, "%s", savedName.c_str());
     loadFile = outerFile;
+    loadFileUtf8 = outerUtf8;
     std::memcpy(inputLine, savedLine.c_str(), savedLine.size() + 1);
     scanPointer = inputLine + savedScan;
 }
@@ -295,7 +306,7 @@ static void readCommentBlock(const char* command, bool skipping, bool show) {
         fail(errorRelax, "\"%s\" illegal at this place!\n", command);
         return;
     }
-    char line[fileLineLimit + 1];
+    char line[fileLineBufferSize];
     for (;;) {
         readFileLine(line);
         if (errorCode) return;

@@ -28,6 +28,10 @@ FILE* openFileInPath(const char* name, const char* mode, int tryCurrentFirst, in
 const char* findFileInPath(const char* name, const char* extension);
 // Whether `load` would find the program file.
 bool programFileExists(const char* name);
+// Whether the program file just opened is UTF-8, as for notebooks: a
+// byte-order mark (then skipped), code page 65001, or text that is plainly
+// UTF-8. Its lines are then read by the rule for text from outside.
+int programFileIsUtf8(FILE* file);
 
 // Skips the lines of a program file up to one beginning with "endcomment"
 // or "*/" (statement prefix "/*", command `skipcomment`).

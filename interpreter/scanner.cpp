@@ -2,6 +2,7 @@
 #include "interpreter/scanner.h"
 
 #include <cstring>
+#include <string>
 
 #include "base/text.h"
 #include "interpreter/engine_services.h"
@@ -19,6 +20,7 @@ namespace kalix {
 
 char inputLine[inputLineSize];
 FILE* loadFile = nullptr;
+int loadFileUtf8 = 0;
 int evaluatingString = 0;
 int readingDefinitionLine = 0;
 int inputAnswerFlag = 0;
@@ -127,6 +129,12 @@ void nextCodeLine() {
     }
 }
 
+static bool hasHighBytes(const char* text) {
+    for (; *text; text++)
+        if (static_cast<unsigned char>(*text) >= 0x80) return true;
+    return false;
+}
+
 void readFileLine(char* buffer) {
     int n = 0;
     int c = 0;
@@ -150,6 +158,11 @@ void readFileLine(char* buffer) {
         return;
     }
     buffer[n] = 0;
+    if (!loadFileUtf8 || !hasHighBytes(buffer)) return;
+    // At most three bytes for each byte read: it fits.
+    std::string converted;
+    outsideTextToCodePage(buffer, size_t(n), true, converted);
+    std::memcpy(buffer, converted.c_str(), converted.size() + 1);
 }
 
 char* findContinuation(char* line) {

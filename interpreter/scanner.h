@@ -13,6 +13,9 @@
 namespace kalix {
 
 constexpr int fileLineLimit = 1023;  // bytes of one program-file line
+// Bytes of a program-file line read into the code page: in UTF-8 a byte
+// that starts no sequence becomes a character of up to three bytes.
+constexpr int fileLineBufferSize = 3 * fileLineLimit + 1;
 
 // Bytes of stored function bodies: each line ends with 0, the body with
 // `endOfBody`; a number is `numberToken` and 8 bytes of double, a command
@@ -131,9 +134,10 @@ void nextLine();
 // Next line that is neither empty nor a "//" comment (definition readers).
 void nextCodeLine();
 
-// Reads one line of `loadFile` into `buffer` (at least fileLineLimit + 1
-// bytes). At the end of the file stores the end-of-body byte, closes the
-// file and sets `loadFile` to null.
+// Reads one line of `loadFile` into `buffer` (fileLineBufferSize bytes);
+// a UTF-8 file's line (`loadFileUtf8`) is read by the rule for text from
+// outside into the code page. At the end of the file stores the end-of-body
+// byte, closes the file and sets `loadFile` to null.
 void readFileLine(char* buffer);
 // Where the next line is to be appended (over " ..." or the " // "
 // comment before it), or null.

@@ -34,6 +34,7 @@ static void visitState(Visit&& visit) {
     visit(scriptFailed);
     visit(returnLoopIndex);
     visit(loadFile);
+    visit(loadFileUtf8);
     visit(evaluatingString);
     visit(readingDefinitionLine);
     visit(inputAnswerFlag);

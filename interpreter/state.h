@@ -111,6 +111,7 @@ extern int returnLoopIndex;
 inline constexpr char*& scanPointer = callContext.scanPointer;
 inline constexpr char*& lineStart = callContext.lineStart;  // start of the current body line
 extern FILE* loadFile;                                      // program file being loaded, or null
+extern int loadFileUtf8;                                    // its text is UTF-8 (readFileLine)
 extern int evaluatingString;                                // `evaluate` and friends run a string
 extern int readingDefinitionLine;                           // the host reads a line without joining
 extern int inputAnswerFlag;                                 // an input builtin awaits its answer

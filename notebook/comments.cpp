@@ -2,8 +2,6 @@
 // back (wrapping, paragraphs, headings), the markers that make a comment
 // line an image or a formula, entities, and the text and markup a comment
 // line shows.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include "base/html_entities.h"
 #include "base/text.h"
 #include "interpreter/state.h"
+#include "notebook/export_common.h"
 #include "notebook/notebook_model.h"
 
 namespace kalix {
@@ -115,7 +114,16 @@ struct CommentPiece {
     // The formula could not be rendered for want of LaTeX or Maxima: the
     // picture rows the line had stay.
     int keepRows = 0;
+    // The UTF-8 text (behind the mark) the file held for the line the piece
+    // repeats, when that line was read with characters the code page cannot
+    // hold; else "".
+    std::string held;
 };
+
+// A line's own text: as the file had it, before its entities were decoded.
+std::string ownTextOf(const NotebookLine* line) {
+    return line->originalText ? line->originalText->getText() : line->text.getText();
+}
 
 const char* const unwrappedMarkers[] = {"latex: ", "maxima: ",  "&latex: ", "image: ", "http",
                                         "See: ",   "mathjax: ", "%% ",      nullptr};
@@ -256,12 +264,20 @@ static void prepareMarker(NotebookEditor& editor, CommentPiece& piece, std::stri
     bool formulas = !options.disableLatex && options.displayMathjaxAsLatex;
     PreparedPicture& out = piece.picture;
     int& keep = piece.keepRows;
+    // A LaTeX formula from the marker's end on: the text the file held, so
+    // that LaTeX and the saved formula get the characters the code page
+    // shows as "?".
+    auto formulaFrom = [&piece, text](size_t skip) {
+        return piece.held.empty() ? std::string(text + skip)
+                                  : utf8Mark + piece.held.substr(3 + skip);
+    };
     if (startsWith(text, "image: ")) {
         preparePicture(editor, text + 7, 0, nullptr, nullptr, 0, out, failure);
     } else if (startsWith(text, "latex: ")) {
-        if (!options.disableLatex) prepareFormula(editor, text + 7, 0, out, failure, keep);
+        if (!options.disableLatex)
+            prepareFormula(editor, formulaFrom(7).c_str(), 0, out, failure, keep);
     } else if (startsWith(text, "mathjax: ")) {
-        if (formulas) prepareFormula(editor, text + 8, 1, out, failure, keep);
+        if (formulas) prepareFormula(editor, formulaFrom(8).c_str(), 1, out, failure, keep);
     } else if (startsWith(text, "&mathjax: ")) {
         if (formulas) prepareMaximaFormula(editor, text + 9, 1, out, failure, keep);
     } else if (startsWith(text, "maxima: ") || startsWith(text, "&latex: ")) {
@@ -342,10 +358,6 @@ struct OldCommentLine {
     bool unheld = false;
 };
 
-std::string ownTextOf(const NotebookLine* line) {
-    return line->originalText ? line->originalText->getText() : line->text.getText();
-}
-
 // Gives a new comment line the file text of the old line it equals (with
 // its own prefix, which is ASCII in both forms); false when it equals none.
 bool keepUnheldText(NotebookLine* line, std::vector<OldCommentLine>& old) {
@@ -386,13 +398,25 @@ void NotebookEditor::setComment(const char* text) {
     // waits for outside programs. The comment belongs to the command the
     // cursor is on now, wherever the cursor goes meanwhile.
     uint64_t commandId;
+    std::vector<std::pair<std::string, std::string>> held;  // own text, held text
     {
         TextLockHold hold(*this, "comment");
         commandId = cur.getLine()->id;
+        for (NotebookLine* line = commentBlockStart(cur.getLine()); line != cur.getLine();
+             line = line->next) {
+            std::string text = line->image ? std::string() : heldText(line);
+            if (!text.empty()) held.emplace_back(ownTextOf(line), text);
+        }
     }
     std::vector<CommentPiece> pieces = cutComment(text ? text : "", lineLength);
     std::vector<std::string> failures;
     for (CommentPiece& piece : pieces) {
+        auto same = std::find_if(held.begin(), held.end(),
+                                 [&piece](const auto& line) { return line.first == piece.text; });
+        if (same != held.end()) {
+            piece.held = same->second;
+            held.erase(same);
+        }
         std::string failure;
         prepareMarker(*this, piece, failure);
         if (!failure.empty()) failures.push_back(failure);
@@ -570,11 +594,6 @@ std::string NotebookEditor::commentTextMarkup(const NotebookLine* line, const ch
 std::string directoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-static bool fileExists(const std::string& path) {
-    struct stat status;
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 // The candidates of one name, the first that exists, or "".

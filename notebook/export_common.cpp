@@ -52,15 +52,27 @@ static bool isAscii(const std::string& text) {
     return true;
 }
 
+// A UTF-8 file (the setting, or code page 65001) gets valid UTF-8 whatever
+// the text holds.
 void ExportText::put(const std::string& text) {
-    if (text.compare(0, 3, utf8Mark) == 0) {
-        data.append(text, 3, std::string::npos);
-    } else if (utf && !isAscii(text)) {
+    if (isAscii(text)) {
+        data += text;
+    } else if (text.compare(0, 3, utf8Mark) == 0 || utf || codePageIsUtf8()) {
         std::string converted;
-        codePageToUtf8(text.c_str(), converted);
+        programTextToUtf8(text.c_str(), converted);
         data += converted;
     } else {
         data += text;
+    }
+}
+
+void ExportText::putRaw(const std::string& text) {
+    if (isAscii(text) || !(utf || codePageIsUtf8())) {
+        data += text;
+    } else {
+        std::string converted;
+        outsideTextToUtf8(text.data(), text.size(), converted);
+        data += converted;
     }
 }
 
@@ -88,12 +100,9 @@ int isFormulaComment(const NotebookLine* line, int latexAsMathJax) {
            (latexAsMathJax && plainStartsWith(line, "latex: "));
 }
 
-// The UTF-8 text the file held for a line read with characters the code
-// page cannot hold (they show as "?"), behind the mark; "" for another
-// line, and for one changed since (its "?" then are what it holds). The
-// file line is an ASCII prefix (comment markers, a blank) and the line's
-// own text, in both forms.
-static std::string heldText(const NotebookLine* line) {
+// The file line is an ASCII prefix (comment markers, a blank) and the
+// line's own text, in both forms.
+std::string heldText(const NotebookLine* line) {
     if (!line->unheldText || line->unheldText->first.empty()) return std::string();
     const std::string& read = line->unheldText->first;
     const std::string& held = line->unheldText->second;

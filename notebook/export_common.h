@@ -20,8 +20,9 @@ class ExportText {
     void put(const std::string& text);
     // As put, with "&", "<", ">" escaped.
     void putEscaped(const std::string& text) { put(escapeHtml(text)); }
-    // Bytes as they are.
-    void putRaw(const std::string& text) { data += text; }
+    // Bytes as they are; in a UTF-8 file read by the rule for text from
+    // outside.
+    void putRaw(const std::string& text);
 
     std::string data;
 
@@ -68,6 +69,10 @@ int plainStartsWith(const NotebookLine* line, const char* prefix);
 int isBlankComment(const NotebookLine* line);
 // A comment line "mathjax: ", or "latex: " when `latexAsMathJax`.
 int isFormulaComment(const NotebookLine* line, int latexAsMathJax);
+// The UTF-8 text the file held for a line read with characters the code
+// page cannot hold (they show as "?"), behind the mark; "" for another
+// line, and for one changed since (its "?" then are what it holds).
+std::string heldText(const NotebookLine* line);
 // The text of the line as the exports write it: the line's text, but for a
 // line read with characters the code page cannot hold and unchanged since,
 // the text the file held, in UTF-8 behind the mark.
@@ -78,7 +83,9 @@ std::string exportTextFrom(const NotebookLine* line, size_t skip);
 // its mark on; UTF-8 text keeps the mark, so that ExportText::put takes it
 // as it is.
 std::string lineMarkup(const NotebookLine* line, int skip, int markdown);
-// A command that exports nothing: ">" alone, ">//" or "> //".
+// A command that exports nothing: ">" alone, ">//" or "> //". Every other
+// command is exported, a notebook's last line too: a notebook opened in
+// the window may end in a command with no prompt after it.
 int isEmptyCommand(const NotebookLine* line);
 // A comment line with a marker that has a block of its own (a heading,
 // "---", "** ", "mathjax: ", "latex: ").

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/text.h"
 #include "interpreter/builtin_table.h"
 #include "interpreter/function_index.h"
 #include "interpreter/functions.h"
@@ -177,7 +178,8 @@ namespace {
 // Reads the comments of a program file line by line.
 class FileComments {
   public:
-    FileComments(FILE* file, HelpWriter& out) : file(file), out(out) {}
+    FileComments(FILE* file, HelpWriter& out)
+        : file(file), utf8(programFileIsUtf8(file)), out(out) {}
 
     void run() {
         std::string line;
@@ -201,6 +203,7 @@ class FileComments {
 
   private:
     FILE* file;
+    int utf8;
     HelpWriter& out;
     bool written = false;
     bool lastEmpty = false;
@@ -211,6 +214,9 @@ class FileComments {
         while ((c = std::fgetc(file)) != EOF && c != '\n') line += char(c);
         if (c == EOF && line.empty()) return false;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string read;
+        outsideTextToCodePage(line.data(), line.size(), utf8, read);
+        line.swap(read);
         return true;
     }
 

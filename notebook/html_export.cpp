@@ -55,8 +55,7 @@ class HtmlExport {
           options(options),
           notebook(editor.options()),
           names(exportNames(editor, path, 0)),
-          out(options.htmlUtf),
-          last(editor.lastLine()) {}
+          out(options.htmlUtf) {}
 
     std::string build();
 
@@ -85,13 +84,11 @@ class HtmlExport {
     NotebookOptions notebook;
     ExportNames names;
     ExportText out;
-    NotebookLine* last;
     bool mathJax = false;
 };
 
 bool HtmlExport::needsMathJax() const {
-    for (NotebookLine* line = editor.document().getFirstLine(); line && line != last;
-         line = line->next) {
+    for (NotebookLine* line = editor.document().getFirstLine(); line; line = line->next) {
         if (line->image && line->formula && (line->formulaIsMathJax || options.latexAsMathJax))
             return true;
         if (isFormulaComment(line, options.latexAsMathJax)) return true;
@@ -271,7 +268,7 @@ NotebookLine* HtmlExport::outputBlock(NotebookLine* line) {
 }
 
 NotebookLine* HtmlExport::command(NotebookLine* line) {
-    if (isEmptyCommand(line) || line == last) return line->next;
+    if (isEmptyCommand(line)) return line->next;
     NotebookLine* next = line->next;
     if (next && next->kind == lineFunctionBody && !next->image) {
         out.put("<pre class=\"udf\">");
@@ -283,8 +280,7 @@ NotebookLine* HtmlExport::command(NotebookLine* line) {
     }
     out.put("<pre class=\"prompt\">");
     text(line);
-    for (;
-         next && next->kind == lineCommand && !next->image && !isEmptyCommand(next) && next != last;
+    for (; next && next->kind == lineCommand && !next->image && !isEmptyCommand(next);
          next = next->next)
         if (!next->isFolded()) text(next);
     out.put("</pre>\n");

@@ -104,9 +104,8 @@ bool copyFileBytes(const std::string& from, const std::string& to) {
 // A text of the notebook in UTF-8 (the LaTeX file is UTF-8): past its
 // mark, or converted from the code page.
 std::string utf8Of(const std::string& text) {
-    if (NotebookEditor::hasUtf8Bom(text.c_str())) return text.substr(3);
     std::string converted;
-    codePageToUtf8(text.c_str(), converted);
+    programTextToUtf8(text.c_str(), converted);
     return converted;
 }
 
@@ -118,8 +117,7 @@ class LatexExport {
         : options(options),
           notebook(editor.options()),
           names(exportNames(editor, path, 0)),
-          first(editor.document().getFirstLine()),
-          last(editor.lastLine()) {}
+          first(editor.document().getFirstLine()) {}
 
     // The environment kalixnotebook with the notebook in it.
     std::string build();
@@ -139,7 +137,6 @@ class LatexExport {
     NotebookOptions notebook;
     ExportNames names;
     NotebookLine* first;
-    NotebookLine* last;
     std::string out;
     int state = blockNone;
     int written = wroteStart;
@@ -220,8 +217,7 @@ NotebookLine* LatexExport::line(NotebookLine* line) {
             out += "  " + escapeLatexVerbatim(text) + "\n";
             return line->next;
         case lineCommand:
-            if (line->text.length() > 1 && !line->text.equals(">//") &&
-                !line->text.equals("> //") && line != last) {
+            if (!isEmptyCommand(line)) {
                 open(blockPrompt);
                 out += escapeLatexVerbatim(text) + "\n";
                 written = wroteOther;

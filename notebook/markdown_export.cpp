@@ -16,8 +16,7 @@ class MarkdownExport {
         : options(options),
           notebook(editor.options()),
           names(exportNames(editor, path, 0)),
-          out(options.htmlUtf),
-          last(editor.lastLine()) {}
+          out(options.htmlUtf) {}
 
     std::string build();
 
@@ -42,7 +41,6 @@ class MarkdownExport {
     NotebookOptions notebook;
     ExportNames names;
     ExportText out;
-    NotebookLine* last;
 };
 
 std::string MarkdownExport::build() {
@@ -91,7 +89,7 @@ NotebookLine* MarkdownExport::block(NotebookLine* line) {
 }
 
 NotebookLine* MarkdownExport::command(NotebookLine* line) {
-    if (isEmptyCommand(line) || line == last) return line->next;
+    if (isEmptyCommand(line)) return line->next;
     NotebookLine* next = line->next;
     if (next && next->kind == lineFunctionBody && !next->image) {
         out.put(lineMarkup(line, 0, 1));
@@ -104,7 +102,7 @@ NotebookLine* MarkdownExport::command(NotebookLine* line) {
     // The lines shown; a hidden continuation line is left out with its
     // marker.
     std::vector<NotebookLine*> shown;
-    for (next = line; next && next->kind == lineCommand && !next->image && next != last &&
+    for (next = line; next && next->kind == lineCommand && !next->image &&
                       (next == line || !isEmptyCommand(next));
          next = next->next)
         if (next == line || !next->isFolded()) shown.push_back(next);

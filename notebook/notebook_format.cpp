@@ -108,7 +108,8 @@ struct NotebookReader {
     bool reuse = false;
 
     void readImage(const std::string& text, bool comment);
-    void readFormula(const std::string& text);
+    // `held`: the file's UTF-8 line when the code page cannot hold it.
+    void readFormula(const std::string& text, const std::string& held);
     void readText(const std::string& text);
 };
 
@@ -163,14 +164,17 @@ void NotebookReader::readImage(const std::string& text, bool comment) {
     line = row;
 }
 
-void NotebookReader::readFormula(const std::string& text) {
+void NotebookReader::readFormula(const std::string& text, const std::string& held) {
     reuse = true;
     bool mathJax = startsWith(text, "% // mathjax: ");
     NotebookLine* row = line->previous;
     if (!row || !row->image) return;
     while (row->imageRow > 0 && row->previous && row->previous->image == row->image)
         row = row->previous;
-    row->formula = std::make_unique<String>(text.c_str() + (mathJax ? 14 : 12));
+    // A formula with characters the code page cannot hold stays UTF-8.
+    size_t marker = mathJax ? 14 : 12;
+    std::string formula = held.empty() ? text.substr(marker) : "\xEF\xBB\xBF" + held.substr(marker);
+    row->formula = std::make_unique<String>(formula.c_str());
     row->formulaIsMathJax = mathJax;
 }
 
@@ -206,12 +210,13 @@ int NotebookEditor::readNotebook(const char* path) {
         clearNotebook();
         host->stopStatusHelpTimer();
         NotebookReader reader{*this, directoryOf(path), options(), {}};
-        bool utf8 = !lines.empty() && startsWith(lines[0], "\xEF\xBB\xBF");
-        if (utf8) lines[0].erase(0, 3);
-        // Without the mark the file is in the code page; in UTF-8 a file
-        // that is no UTF-8 was written in 1252 by an older version.
-        if (!utf8 && codePageIsUtf8() && !isValidUtf8(data.data(), data.size()))
-            for (std::string& text : lines) codePage1252ToUtf8(text.c_str(), text);
+        bool marked = !lines.empty() && startsWith(lines[0], "\xEF\xBB\xBF");
+        if (marked) lines[0].erase(0, 3);
+        // Without the mark a single-byte code page reads the file in that
+        // page unless it is plainly UTF-8; a UTF-8 file is read by the rule
+        // for text from outside, per character.
+        bool utf8 = readsAsUtf8(data.data(), data.size(), marked);
+        utf8WithoutMark = utf8 && !marked;
         if (!lines.empty()) {
             if (lines[0] == maximaCompatibility)
                 host->setMaximaMode(1);
@@ -223,21 +228,23 @@ int NotebookEditor::readNotebook(const char* path) {
         for (std::string& text : lines) {
             std::string unheld;
             if (utf8) {
-                std::string converted;
-                if (utf8ToCodePageLosing(text.c_str(), converted) > 0) unheld = text;
+                std::string read, converted;
+                outsideTextToUtf8(text.data(), text.size(), read);
+                if (utf8ToCodePageLosing(read.c_str(), converted) > 0) unheld = read;
                 text.swap(converted);
             }
             if (!reader.reuse) reader.line = newLineAfter(reader.line, "", lineOutput);
             reader.reuse = false;
-            if (!unheld.empty())
+            bool formula = startsWith(text, "% // latex: ") || startsWith(text, "% // mathjax: ");
+            if (!unheld.empty() && !formula)
                 reader.line->unheldText =
                     std::make_unique<std::pair<std::string, std::string>>(text, unheld);
             if (startsWith(text, " %image% "))
                 reader.readImage(text, false);
             else if (startsWith(text, "% %image% "))
                 reader.readImage(text, true);
-            else if (startsWith(text, "% // latex: ") || startsWith(text, "% // mathjax: "))
-                reader.readFormula(text);
+            else if (formula)
+                reader.readFormula(text, unheld);
             else if (startsWith(text, "% // "))
                 reader.reuse = true;
             else
@@ -292,8 +299,9 @@ struct SaveJob {
     uint64_t modifications = 0;
 };
 
+// In code page 65001 the file is UTF-8 with or without the mark.
 static void appendFileLine(std::string& out, const std::string& text, int utf) {
-    if (utf) {
+    if (utf || codePageIsUtf8()) {
         std::string converted;
         codePageToUtf8(text.c_str(), converted);
         out += converted;
@@ -353,6 +361,14 @@ static bool keepUnheldLines(NotebookEditor& editor, std::set<const NotebookLine*
     return true;
 }
 
+// A formula in UTF-8 (behind the mark): one rendered from, or read with,
+// characters the code page cannot hold. The file is then UTF-8.
+static bool holdsUtf8Formula(NotebookEditor& editor) {
+    for (NotebookLine* line = editor.document().getFirstLine(); line; line = line->next)
+        if (line->formula && NotebookEditor::hasUtf8Bom(line->formula->getText())) return true;
+    return false;
+}
+
 // Fails, naming the line, when a line would lose characters (unless
 // `refuse` is false: a copy keeps what the notebook shows).
 static bool buildSaveJob(NotebookEditor& editor, const std::string& path, SaveJob& job,
@@ -364,9 +380,9 @@ static bool buildSaveJob(NotebookEditor& editor, const std::string& path, SaveJo
     job.imageFolder = inFolder ? directory + "images/" : directory;
     std::set<const NotebookLine*> kept;
     if (!keepUnheldLines(editor, kept, error, refuse)) return false;
-    if (!kept.empty()) options.utf = 1;
+    if (!kept.empty() || holdsUtf8Formula(editor)) options.utf = 1;
     job.imageStem = base;
-    if (options.utf) job.content = "\xEF\xBB\xBF";
+    if (options.utf && !editor.utf8WithoutMark) job.content = "\xEF\xBB\xBF";
     int number = 1;
     for (NotebookLine* line = editor.document().getFirstLine(); line; line = line->next) {
         if (kept.count(line)) {
@@ -408,7 +424,10 @@ static bool buildSaveJob(NotebookEditor& editor, const std::string& path, SaveJo
             for (char& c : formula)
                 if (c == '\n' || c == '\r') c = ' ';
             std::string text = line->formulaIsMathJax ? "% // mathjax: " : "% // latex: ";
-            appendFileLine(job.content, text + formula, options.utf);
+            if (NotebookEditor::hasUtf8Bom(formula.c_str()))
+                job.content += text + formula.substr(3) + "\r\n";
+            else
+                appendFileLine(job.content, text + formula, options.utf);
         }
         number++;
     }

@@ -398,6 +398,7 @@ void NotebookEditor::clearNotebook() {
         shown.setTopLine(empty);
         cur.setLine(empty);
         unmarkAll();
+        utf8WithoutMark = false;
     }
     invalidate();
     setNotebookChanged(0);

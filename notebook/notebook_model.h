@@ -439,6 +439,12 @@ class NotebookEditor {
     NotebookView shown;
     std::vector<std::string> pendingMessages;
     NotebookOptions heldOptions;
+
+  public:
+    // The notebook was read from a UTF-8 file without the byte-order mark:
+    // its saves in UTF-8 leave the mark out, so that the file keeps its
+    // bytes. Under the text lock.
+    bool utf8WithoutMark = false;
 };
 
 // The one editor of the text window (set by the window).

@@ -8,6 +8,7 @@
 #include "interpreter/state.h"
 #include "notebook/export_commands.h"
 #include "notebook/notebook_file_operations.h"
+#include "platform/allow_question.h"
 
 namespace kalix {
 
@@ -18,6 +19,23 @@ void NotebookRunner::RunHost::showTitledMessage(const char* text, const char* ti
 }
 
 void NotebookRunner::RunHost::setMaximaMode(int mode) { currentMaximaMode = mode; }
+
+std::string NotebookRunner::RunHost::maximaTex(const char* expression, int& ok) {
+    int refusedBefore = run.refusedStarts;
+    std::string tex = NotebookHost::maximaTex(expression, ok);
+    if (!ok && run.refusedStarts > refusedBefore && !run.maximaRefusalSaid) {
+        run.maximaRefusalSaid = 1;
+        showMessage(
+            "Maxima comments were skipped: starting Maxima was not allowed (setting askexec).");
+    }
+    return tex;
+}
+
+int NotebookRunner::askAllowDialog(const char* question) {
+    int answer = ForwardingHost::askAllowDialog(question);
+    if (answer == allowNo) refusedStarts++;
+    return answer;
+}
 
 NotebookRunner::NotebookRunner(const std::string& path, int saveAndExport, Host& below)
     : ForwardingHost(below), path(path), saveAndExport(saveAndExport) {}

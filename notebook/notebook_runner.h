@@ -39,6 +39,8 @@ class NotebookRunner : public ForwardingHost {
     bool runsStartupJobs() override { return false; }
     // Pictures of the run go into its notebook.
     PictureService* pictureService() override { return &pictures; }
+    // Asks the host below, counting the refusals.
+    int askAllowDialog(const char* question) override;
 
     // 1 when the notebook could not be read, a command failed, or saving
     // or exporting at the end failed.
@@ -49,10 +51,17 @@ class NotebookRunner : public ForwardingHost {
     // Messages go to the standard error output.
     class RunHost : public NotebookHost {
       public:
+        explicit RunHost(NotebookRunner& run) : run(run) {}
         void showMessage(const char* text) override;
         void showTitledMessage(const char* text, const char* title) override;
         // The notebook is read on the computation thread: the mode is set now.
         void setMaximaMode(int mode) override;
+        // A Maxima formula whose Maxima was not allowed to start says why,
+        // once a run.
+        std::string maximaTex(const char* expression, int& ok) override;
+
+      private:
+        NotebookRunner& run;
     };
 
     void load();
@@ -61,7 +70,7 @@ class NotebookRunner : public ForwardingHost {
     int nextPrompt();
     int finish();
 
-    RunHost host;
+    RunHost host{*this};
     FixedMetrics metrics;
     NotebookEditor editor{&host, &metrics};
     EditorPictureService pictures{editor};
@@ -70,6 +79,9 @@ class NotebookRunner : public ForwardingHost {
     int loaded = 0;
     int ended = 0;
     int failure = 0;
+    // Owned by the computation thread, as the run.
+    int refusedStarts = 0;
+    int maximaRefusalSaid = 0;
 };
 
 }  // namespace kalix

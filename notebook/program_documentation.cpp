@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/file_reading.h"
+#include "base/text.h"
 #include "notebook/export_common.h"
 
 namespace kalix {
@@ -161,7 +162,10 @@ int createHtmlDocumentation(const char* programFile, NotebookHost& host) {
     } else {
         page += "</body>\n</html>\n";
     }
-    if (!replaceFile(target, page)) {
+    // The page is UTF-8, whatever the program file holds.
+    std::string valid;
+    outsideTextToUtf8(page.data(), page.size(), valid);
+    if (!replaceFile(target, valid)) {
         host.showMessage(("Could not open\n" + target).c_str());
         return 0;
     }

@@ -1,6 +1,7 @@
 // LaTeX formulas into PNG files through latex and dvipng.
 #include "platform/latex_render.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -20,9 +22,11 @@
 
 #include "base/file_reading.h"
 #include "base/settings.h"
+#include "base/text.h"
 #include "platform/child_process.h"
 #include "platform/host.h"
 #include "platform/processes.h"
+#include "platform/tex_environment.h"
 
 namespace kalix {
 
@@ -126,11 +130,89 @@ bool copyKalpng(const std::string& directory) {
     return std::rename(partial.c_str(), target.c_str()) == 0;
 }
 
+// The formula for the document, which LaTeX reads as UTF-8: a text behind
+// the UTF-8 mark is UTF-8 already, another is in the code page.
+std::string utf8Formula(const std::string& formula) {
+    if (formula.compare(0, 3, "\xEF\xBB\xBF") == 0) return formula.substr(3);
+    std::string converted;
+    codePageToUtf8(formula.c_str(), converted);
+    return converted;
+}
+
+// A file for a program's console output; -1 when it cannot be made.
+int consoleFile(const std::string& path) {
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+}
+
+// The unsigned number of `size` bytes at `at`; false past the end.
+bool dviNumber(const std::string& dvi, size_t& at, int size, uint64_t& value) {
+    if (dvi.size() - std::min(dvi.size(), at) < size_t(size)) return false;
+    value = 0;
+    for (int i = 0; i < size; i++) value = value << 8 | static_cast<unsigned char>(dvi[at++]);
+    return true;
+}
+
+bool skipBytes(const std::string& dvi, size_t& at, uint64_t count) {
+    if (dvi.size() - std::min(dvi.size(), at) < count) return false;
+    at += count;
+    return true;
+}
+
+// The parameter bytes of a DVI command that has fixed ones; -1 for the
+// commands with a text (specials, font definitions, the preamble) and the
+// undefined ones.
+int dviParameterBytes(int op) {
+    if (op < 128 || op == 138 || op == 140 || op == 141 || op == 142 || op == 147 || op == 152 ||
+        op == 161 || op == 166 || (op >= 171 && op <= 234))
+        return 0;
+    if (op == 132 || op == 137) return 8;  // rules
+    if (op == 139) return 44;              // bop
+    if (op >= 128 && op <= 131) return op - 127;
+    if (op >= 133 && op <= 136) return op - 132;
+    if (op >= 143 && op <= 146) return op - 142;
+    if (op >= 148 && op <= 151) return op - 147;
+    if (op >= 153 && op <= 156) return op - 152;
+    if (op >= 157 && op <= 160) return op - 156;
+    if (op >= 162 && op <= 165) return op - 161;
+    if (op >= 167 && op <= 170) return op - 166;
+    if (op >= 235 && op <= 238) return op - 234;
+    return -1;
+}
+
+// A special that only sets colours, the paper or a source position, or
+// names a PostScript header of the installation (LaTeX names one in every
+// file; dvipng finds it by name, and uses it only for PostScript).
+bool isHarmlessSpecial(const std::string& text) {
+    size_t start = text.find_first_not_of(" \t");
+    std::string word = start == std::string::npos ? std::string() : text.substr(start);
+    for (char& c : word) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* prefix : {"color ", "background ", "papersize=", "src:"})
+        if (startsWith(word, prefix)) return true;
+    return startsWith(word, "header=") && word.find('/') == std::string::npos;
+}
+
 std::string colourArgument(const LatexColour& c) {
     char text[96];
     std::snprintf(text, sizeof text, "rgb %g %g %g", c.red / 255.0, c.green / 255.0,
                   c.blue / 255.0);
     return text;
+}
+
+// A Lua error as LuaTeX logs it, from its chunk ("[\\directlua]:1: ...")
+// on: the line may begin with the names of files TeX was reading.
+std::string luaErrorOf(const std::string& line) {
+    for (size_t at = line.find("]:"); at != std::string::npos; at = line.find("]:", at + 1)) {
+        size_t digits = at + 2;
+        while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits])))
+            digits++;
+        // A chunk given as a string is named by its first line, brackets and all.
+        size_t open = at > 0 && line[at - 1] == '"' ? line.rfind("[string \"", at) : line.npos;
+        if (open == line.npos) open = line.rfind('[', at);
+        if (digits > at + 2 && digits < line.size() && line[digits] == ':' &&
+            open != std::string::npos)
+            return line.substr(open);
+    }
+    return line;
 }
 
 }  // namespace
@@ -193,17 +275,57 @@ std::vector<std::string> dvipngArguments(const LatexRequest& request, const Late
     return words;
 }
 
+std::string dviFileSpecial(const std::string& dvi) {
+    size_t at = 0;
+    uint64_t value = 0;
+    // The preamble: its identification, three numbers and a comment.
+    if (dvi.empty() || static_cast<unsigned char>(dvi[0]) != 247 || !skipBytes(dvi, at, 14) ||
+        !dviNumber(dvi, at, 1, value) || !skipBytes(dvi, at, value))
+        return "(a damaged DVI file)";
+    while (at < dvi.size()) {
+        int op = static_cast<unsigned char>(dvi[at++]);
+        if (op == 248) return std::string();  // the postamble: the pages are over
+        int fixed = dviParameterBytes(op);
+        if (fixed >= 0) {
+            if (!skipBytes(dvi, at, uint64_t(fixed))) break;
+        } else if (op >= 239 && op <= 242) {
+            if (!dviNumber(dvi, at, op - 238, value) || value > dvi.size() - at) break;
+            std::string text = dvi.substr(at, value);
+            if (!isHarmlessSpecial(text)) return text;
+            at += value;
+        } else if (op >= 243 && op <= 246) {
+            uint64_t area = 0, name = 0;
+            if (!skipBytes(dvi, at, uint64_t(op - 242) + 12) || !dviNumber(dvi, at, 1, area) ||
+                !dviNumber(dvi, at, 1, name) || !skipBytes(dvi, at, area + name))
+                break;
+        } else {
+            break;
+        }
+    }
+    return "(a damaged DVI file)";
+}
+
 std::string latexLogError(const std::string& log) {
     std::istringstream in(log);
-    std::string line, error;
-    bool inError = false;
+    std::string line, previous, error;
+    enum { searching, inError, inTraceback } state = searching;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!inError) {
+        if (state == searching) {
             if (startsWith(line, "! ")) {
-                inError = true;
+                state = inError;
                 error = line + "\n";
+            } else if (line == "stack traceback:") {
+                state = inTraceback;
+                error = luaErrorOf(previous) + "\n";
             }
+            previous = line;
+            continue;
+        }
+        if (state == inTraceback) {
+            // The traceback's lines are indented; the input line follows them.
+            if (startsWith(line, "l.")) return error + line + "\n";
+            if (line.empty() || (line[0] != '\t' && line[0] != ' ')) break;
             continue;
         }
         if (line.size() < 3) break;
@@ -219,7 +341,7 @@ LatexResult renderLatexToPng(const LatexRequest& request, const LatexOptions& op
     const std::string base = workBase();
     const std::string tex = directory + base + ".tex", log = directory + base + ".log",
                       aux = directory + base + ".aux", dvi = directory + base + ".dvi",
-                      png = directory + base + ".png";
+                      png = directory + base + ".png", console = directory + base + ".console";
 
     {
         std::ofstream file(tex, std::ios::binary | std::ios::trunc);
@@ -227,7 +349,7 @@ LatexResult renderLatexToPng(const LatexRequest& request, const LatexOptions& op
             result.message = "Could not open temporary file!\nSet the latex directory in the menu";
             return result;
         }
-        file << latexDocument(request.formula, options, copyKalpng(directory));
+        file << latexDocument(utf8Formula(request.formula), options, copyKalpng(directory));
         file.close();
         if (!file) {
             std::remove(tex.c_str());
@@ -236,6 +358,7 @@ LatexResult renderLatexToPng(const LatexRequest& request, const LatexOptions& op
         }
     }
     auto cleanUp = [&](bool all) {
+        std::remove(console.c_str());
         if (!options.cleanup && !all) return std::string();
         for (const std::string* name : {&log, &aux, &dvi, &tex})
             if (fileExists(*name) && std::remove(name->c_str()) != 0) return *name;
@@ -252,10 +375,14 @@ LatexResult renderLatexToPng(const LatexRequest& request, const LatexOptions& op
     std::vector<std::string> words = {latex};
     if (options.silent) words.push_back("-interaction=nonstopmode");
     words.push_back(base + ".tex");
+    // The console tells which files kpathsea refused; unless silent it is
+    // the program's own.
+    const std::vector<std::string> environment = texEnvironment();
+    int output = options.silent ? consoleFile(console) : childStreamInherited;
     pid_t child = 0;
-    int failed = startChild(latex, words, childStreamNull,
-                            options.silent ? childStreamNull : childStreamInherited, true,
-                            directory.c_str(), &child);
+    int failed = startChild(latex, words, childStreamNull, output < 0 ? childStreamNull : output,
+                            true, directory.c_str(), &child, &environment);
+    if (output >= 0) close(output);
     if (failed) {
         cleanUp(true);
         result.message = formatted("Could not start the Latex process!\nCommand Line was:\n%s\n%s",
@@ -281,13 +408,28 @@ LatexResult renderLatexToPng(const LatexRequest& request, const LatexOptions& op
         result.message = "Latex did not produce log file!\nMaybe setup Latex in the menu!";
         return result;
     }
-    std::string error = latexLogError(logText);
+    // A file refused is an error even where the formula went on without it.
+    std::string consoleText;
+    readWholeFile(console.c_str(), consoleText);
+    std::string error;
+    utf8ToCodePage((latexLogError(logText) + refusedFileLines(consoleText)).c_str(), error);
     if (!error.empty() || !fileExists(dvi)) {
         cleanUp(false);
         result.formulaError = !error.empty();
         result.message = error.empty() ? "Latex did not produce log file!\nMaybe setup Latex in "
                                          "the menu!"
                                        : error;
+        return result;
+    }
+    std::string dviText;
+    readWholeFile(dvi.c_str(), dviText);
+    std::string special = dviFileSpecial(dviText);
+    if (!special.empty()) {
+        cleanUp(false);
+        result.formulaError = 1;
+        if (special.size() > 200) special = special.substr(0, 200) + "...";
+        result.message = "dvipng was not run: the formula asks it to read a file.\n\\special{" +
+                         special + "}\nFormulas read no files.";
         return result;
     }
 
@@ -302,7 +444,7 @@ LatexResult renderLatexToPng(const LatexRequest& request, const LatexOptions& op
         words.push_back(word);
     words.push_back(base + ".dvi");
     failed = startChild(dvipng, words, childStreamNull, childStreamNull, true, directory.c_str(),
-                        &child);
+                        &child, &environment);
     if (failed) {
         cleanUp(false);
         result.message = formatted(

@@ -1,7 +1,9 @@
 // LaTeX formulas rendered into PNG files by the outside programs "latex"
 // and "dvipng", started without a shell, with standard input from
 // /dev/null. Every call has work files of its own, so renderings on
-// different threads never touch each other's files.
+// different threads never touch each other's files. A formula reads no
+// files: latex runs in the TeX environment (platform/tex_environment.h),
+// and dvipng is not run on a DVI file whose specials would read one.
 #pragma once
 
 #include <functional>
@@ -15,7 +17,7 @@ struct LatexColour {
 };
 
 struct LatexRequest {
-    std::string formula;
+    std::string formula;    // in the code page, or UTF-8 behind the UTF-8 mark
     int scaleWithFont = 0;  // resolution scaled by fontSize / 16
     int fontSize = 16;
     int transparent = 0;  // else `background`
@@ -59,8 +61,17 @@ int latexResolution(const LatexRequest& request, const LatexOptions& options);
 std::vector<std::string> dvipngArguments(const LatexRequest& request, const LatexOptions& options,
                                          const std::string& png);
 // The error of a LaTeX log: the first line beginning "! " and the lines
-// after it up to one shorter than 3 characters; empty when there is none.
+// after it up to one shorter than 3 characters, or a Lua error (the line
+// before "stack traceback:", from its chunk's name on) and the input line
+// after its traceback, whichever comes first; empty when there is none.
 std::string latexLogError(const std::string& log);
+
+// The first special of a DVI file that could make dvipng read a file
+// (picture and PostScript inclusions, raw PostScript, headers by path):
+// anything but colours, the background, the paper size, source specials
+// and headers by name. "" when there is none; "(a damaged DVI file)" when
+// the file cannot be read through.
+std::string dviFileSpecial(const std::string& dvi);
 
 // Writes the document, runs latex and dvipng in the work directory and
 // returns the PNG's path. After a wait the user gave up, the caller

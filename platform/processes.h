@@ -11,6 +11,8 @@
 
 namespace kalix {
 
+class FileConfinement;
+
 // The words of an argument text: blanks and tabs separate, double quotes
 // group (and are dropped), \" is a double quote.
 std::vector<std::string> splitCommandWords(const char* text);
@@ -30,9 +32,18 @@ constexpr int childStreamInherited = -2;  // the program's own
 // `output` (descriptors, or the values above). Signals are at their
 // defaults and none is blocked; with `ownGroup` the child leads a process
 // group of its own (Ctrl-C at the terminal does not reach it; Escape ends
-// the group). Returns 0 with the child in `*child`, or an errno value.
+// the group). The child gets `environment` ("NAME=value" entries) when
+// given, else ours. With `confinement` the child is kept to its rules
+// from before it starts the program (an unusable one starts nothing).
+// Returns 0 with the child in `*child`, or an errno value.
 int startChild(const std::string& path, const std::vector<std::string>& words, int input,
-               int output, bool ownGroup, const char* directory, pid_t* child);
+               int output, bool ownGroup, const char* directory, pid_t* child,
+               const std::vector<std::string>* environment = nullptr,
+               const FileConfinement* confinement = nullptr);
+
+// The texts as a null-ended array for a new program's arguments or
+// environment; the pointers live as long as the texts.
+std::vector<char*> nullEndedArray(const std::vector<std::string>& texts);
 
 // How waitForChildEnd came back.
 enum ChildEnd { childEnded, childInterrupted, childLost };

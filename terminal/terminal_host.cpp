@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -166,6 +167,21 @@ static bool keepInHistory = true;
 // prompt of an input builtin stands there.
 static std::string openOutputLine;
 
+// Whether this line is the first of standard input: the input is known by
+// its file (a test replaces it) (computation thread).
+static bool startsInput() {
+    static bool started = false;
+    static dev_t device = 0;
+    static ino_t inode = 0;
+    struct stat status;
+    if (fstat(STDIN_FILENO, &status) != 0) return false;
+    if (started && status.st_dev == device && status.st_ino == inode) return false;
+    started = true;
+    device = status.st_dev;
+    inode = status.st_ino;
+    return true;
+}
+
 static void takeTerminalLine(char* text) {
     if (!text) {
         terminalLineState = 2;
@@ -294,12 +310,14 @@ int TerminalHost::readInputLine(char* buffer) {
     clearStoredKey();
     buffer[0] = 0;
     if (!read) return 0;
-    // A leading byte-order mark stays as it is: the statement executor
-    // recognises and refuses it.
-    std::string converted;
+    // A byte-order mark that begins the input marks it as UTF-8 and is
+    // skipped; one at the start of a later line stays, and the statement
+    // executor refuses it.
     size_t mark = line.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    utf8ToCodePage(line.c_str() + mark, converted);
-    converted.insert(0, line, 0, mark);
+    size_t skipped = startsInput() ? mark : 0;
+    std::string converted;
+    outsideTextToCodePage(line.data() + mark, line.size() - mark, true, converted);
+    converted.insert(0, line, skipped, mark - skipped);
     if (converted.size() > 0x7fff) return refuseLongLine(converted, buffer);
     std::memcpy(buffer, converted.c_str(), converted.size() + 1);
     return 1;
@@ -566,9 +584,8 @@ static bool isAscii(const char* text) {
 // A text of the code page (or UTF-8 after a byte-order mark) as UTF-8:
 // the text itself when it needs no conversion, else `converted`.
 static std::string_view utf8Of(const char* text, std::string& converted) {
-    if (std::strncmp(text, "\xEF\xBB\xBF", 3) == 0) return text + 3;
     if (isAscii(text)) return text;
-    codePageToUtf8(text, converted);
+    programTextToUtf8(text, converted);
     return converted;
 }
 

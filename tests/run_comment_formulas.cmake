@@ -8,34 +8,14 @@
 # different pictures, and the HTML export shows each of them at the size
 # of its file. Without latex, dvipng or maxima the test is skipped.
 cmake_policy(SET CMP0057 NEW)
-foreach(program latex dvipng maxima)
-  find_program(${program}_program ${program})
-  if(NOT ${program}_program)
-    message("SKIPPED: ${program} is not installed (Debian packages texlive-latex-base, dvipng, maxima)")
-    return()
-  endif()
-endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/notebook_runs.cmake)
+require_programs("texlive-latex-base, dvipng, maxima" latex dvipng maxima)
 prepare_notebook_run()
 
 function(run_notebook search_path)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env HOME=${WORK} XDG_CONFIG_HOME=${WORK}/config
-    PATH=${search_path} ${KALIX} -xrun ${name}
-    WORKING_DIRECTORY ${WORK}
-    OUTPUT_VARIABLE output
-    ERROR_VARIABLE errors
-    RESULT_VARIABLE status
-    TIMEOUT 180)
-  if(NOT status STREQUAL "0")
-    message(FATAL_ERROR "exit status ${status}\n${output}\n${errors}")
-  endif()
+  xrun_saved_notebook(SEARCH_PATH ${search_path})
   set(errors "${errors}" PARENT_SCOPE)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/${name}
-                          ${source}/${stem}.xrun.kn RESULT_VARIABLE different)
-  if(different)
-    file(READ ${WORK}/${name} text)
-    message(FATAL_ERROR "the saved notebook lost its formulas:\n${text}\n${errors}")
-  endif()
+  expect_valid_pages(${WORK})
   file(READ ${WORK}/${stem}.html page)
   set(hashes "")
   foreach(number 001 002 003)
@@ -69,12 +49,7 @@ file(MD5 ${WORK}/images/${stem}-002.png maxima_picture)
 run_notebook("$ENV{PATH}")
 # Without the programs: the rows stay, each program's absence is said.
 run_notebook("/nonexistent")
-foreach(reason "Latex could not be found." "Could not start Maxima!")
-  string(FIND "${errors}" "${reason}" at)
-  if(at LESS 0)
-    message(FATAL_ERROR "no message \"${reason}\":\n${errors}")
-  endif()
-endforeach()
+expect_texts("${errors}" "Latex could not be found." "Could not start Maxima!")
 file(MD5 ${WORK}/images/${stem}-001.png kept_latex)
 file(MD5 ${WORK}/images/${stem}-002.png kept_maxima)
 if(NOT kept_latex STREQUAL latex_picture OR NOT kept_maxima STREQUAL maxima_picture)

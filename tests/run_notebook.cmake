@@ -4,9 +4,10 @@
 # and ".xrun.html" files (the HTML only where that file exists); after -run
 # the notebook is unchanged and nothing is exported. A NOTEBOOK that does
 # not exist is run as a missing file. MODE may hold options before the
-# mode; a ".xrun.messages" file beside the notebook holds a text that
-# what the run printed on stderr must contain.
-# Every picture the HTML shows must be stored at the size the HTML gives.
+# mode; each line of a ".xrun.messages" file beside the notebook is a text
+# that what the run printed on stderr must contain, once.
+# Every picture the HTML shows must be stored at the size the HTML gives,
+# and every page passes xmllint's HTML parser without a word.
 # FOLDERS names folders made beside the notebook first; a folder with the
 # notebook's own name stands for a notebook that cannot be read.
 include(${CMAKE_CURRENT_LIST_DIR}/notebook_runs.cmake)
@@ -40,6 +41,7 @@ endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env HOME=${WORK} XDG_CONFIG_HOME=${WORK}/config
   ${KALIX} ${MODE} ${name}
   WORKING_DIRECTORY ${WORK}
+  INPUT_FILE /dev/null
   OUTPUT_VARIABLE output
   ERROR_VARIABLE errors
   RESULT_VARIABLE status
@@ -67,12 +69,16 @@ elseif(MODE MATCHES "-xrun$")
     expect_same(${WORK}/${stem}.html ${source}/${stem}.xrun.html)
   endif()
   if(EXISTS ${source}/${stem}.xrun.messages)
-    file(READ ${source}/${stem}.xrun.messages message)
-    string(FIND "${errors}" "${message}" at)
-    if(at EQUAL -1)
-      message(FATAL_ERROR "stderr lacks \"${message}\":\n${errors}")
-    endif()
+    file(STRINGS ${source}/${stem}.xrun.messages messages)
+    foreach(message ${messages})
+      string(FIND "${errors}" "${message}" first)
+      string(FIND "${errors}" "${message}" last REVERSE)
+      if(first EQUAL -1 OR NOT first EQUAL last)
+        message(FATAL_ERROR "stderr does not hold \"${message}\" once:\n${errors}")
+      endif()
+    endforeach()
   endif()
+  expect_valid_pages(${WORK})
   # SVG pictures the run wrote must be well-formed.
   file(GLOB svgs ${WORK}/images/*.svg)
   foreach(svg ${svgs})

@@ -97,6 +97,72 @@ TEST(LatexRender, TheLogErrorRunsFromTheBangLineToAShortLine) {
     EXPECT_EQ(latexLogError("! Emergency stop.\n<*> x.tex\n"), "! Emergency stop.\n<*> x.tex\n");
 }
 
+// LuaTeX logs a Lua error without "! ": its message (after the names of the
+// files being read), a traceback, then the input line.
+TEST(LatexRender, ALuaErrorOfTheLogIsItsMessageAndInputLine) {
+    const std::string traceback =
+        "stack traceback:\n\t[C]: in function 'assert'\n\t[\\directlua]:1: in main chunk.\n"
+        "l.9 ...(assert(io.open(\"/etc/hostname\")):read(\"a\"))}\n  \nThe lua interpreter ran "
+        "into a problem\n";
+    EXPECT_EQ(latexLogError("(./nb.tex (/usr/x/article.cls))[\\directlua]:1: assertion failed!\n" +
+                            traceback + "! Later error.\n"),
+              "[\\directlua]:1: assertion failed!\nl.9 ...(assert(io.open(\"/etc/hostname\"))"
+              ":read(\"a\"))}\n");
+    EXPECT_EQ(latexLogError("(./io.tex[string \"-- luatex-core [io]\"]:109: patched 'io.lines' "
+                            "can't open '/etc/hostname'\n" +
+                            traceback),
+              "[string \"-- luatex-core [io]\"]:109: patched 'io.lines' can't open "
+              "'/etc/hostname'\nl.9 ...(assert(io.open(\"/etc/hostname\")):read(\"a\"))}\n");
+    // An error of TeX before it comes first.
+    EXPECT_EQ(latexLogError("! Undefined control sequence.\nl.3 \\foo\n\nx]:1: y\n" + traceback),
+              "! Undefined control sequence.\nl.3 \\foo\n");
+}
+
+namespace {
+
+// A DVI file of one page holding `body` (commands after the page's start).
+std::string dviFile(const std::string& body) {
+    std::string dvi = {char(247), 2};
+    dvi += std::string(12, '\1');  // num, den, mag
+    dvi += std::string(1, 5) + "kalix";
+    dvi += char(139) + std::string(44, '\0') + body + char(140);
+    dvi += char(248) + std::string(28, '\0');  // the postamble
+    return dvi;
+}
+
+// A special of one length byte.
+std::string special(const std::string& text) {
+    return char(239) + std::string(1, char(text.size())) + text;
+}
+
+}  // namespace
+
+TEST(LatexRender, DvipngRunsOnlyWhereNoSpecialReadsAFile) {
+    // A font definition (area "", name "cmr10"), moves and characters.
+    const std::string font = std::string(1, char(243)) + std::string(1, '\0') +
+                             std::string(12, '\0') + '\0' + char(5) + "cmr10";
+    const std::string moves = std::string{char(143), 7, char(157), 0, 9, 'x', char(171)};
+    struct Case {
+        std::string body;
+        std::string refused;
+    } cases[] = {
+        {font + moves, ""},
+        {special("color push rgb 1 0 0") + moves + special("color pop"), ""},
+        {special(" header=l3backend-dvips.pro") + special("papersize=5in,3in"), ""},
+        {special("src:7x.tex"), ""},
+        {moves + special("PSfile=/etc/passwd llx=0"), "PSfile=/etc/passwd llx=0"},
+        {special("psfile=../x.eps"), "psfile=../x.eps"},
+        {special("header=/etc/passwd"), "header=/etc/passwd"},
+        {special("ps: (/etc/passwd) run"), "ps: (/etc/passwd) run"},
+        {special("! /x 1 def"), "! /x 1 def"},
+        {std::string{char(239), 100, 'a'}, "(a damaged DVI file)"},  // longer than the file
+        {std::string{char(250)}, "(a damaged DVI file)"},            // no DVI command
+    };
+    for (const Case& c : cases) EXPECT_EQ(dviFileSpecial(dviFile(c.body)), c.refused) << c.body;
+    EXPECT_EQ(dviFileSpecial(""), "(a damaged DVI file)");
+    EXPECT_EQ(dviFileSpecial(dviFile(moves).substr(0, 20)), "(a damaged DVI file)");
+}
+
 TEST(LatexRender, MissingLatexIsSaidAndLeavesNoFiles) {
     LatexOptions options;
     options.workDirectory = tempFolder();

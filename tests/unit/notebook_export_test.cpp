@@ -3,6 +3,7 @@
 // pattern and style files beside them, and failures.
 #include "notebook/notebook_export.h"
 
+#include "html_pages.h"
 #include "notebook_fixture.h"
 
 namespace kalix {
@@ -17,9 +18,14 @@ class NotebookExportTest : public NotebookTest {
         EXPECT_NE(at, std::string::npos) << marker;
         return at == std::string::npos ? std::string() : text.substr(at);
     }
+    // A page in UTF-8 (the setting, or code page 65001) must pass xmllint's
+    // HTML parser without a word.
     std::string html(const ExportOptions& options = ExportOptions()) {
         fs::path path = makeFolder() / "nb.html";
         EXPECT_EQ(exportHtml(editor, path.c_str(), options), 1);
+        if (options.htmlUtf || codePageIsUtf8()) {
+            EXPECT_EQ(xmllintComplaints(path.string()), "");
+        }
         return readFile(path);
     }
     std::string markdown(const ExportOptions& options = ExportOptions()) {
@@ -267,6 +273,39 @@ TEST_F(NotebookExportTest, TextIsUtf8OrTheCodePageAsAsked) {
     EXPECT_NE(latex().find("caf\xC3\xA9\\\\\n\xCE\xB1 \\textless{} b\n"), std::string::npos);
 }
 
+// In code page 65001 every export is valid UTF-8 whatever the lines hold:
+// a byte that starts no sequence (printed output, a cut character, the
+// bytes of a surrogate in a decoded comment, a pattern file of another
+// page) is written as its 1252 character.
+TEST_F(NotebookExportTest, ExportsAreValidUtf8WhateverTheLinesHold) {
+    selectCodePage(65001);
+    build({"% cut \xE2\x82 short", "% entity", ">\"x\x80y\"", "M\xFCller", ">"}, 4);
+    NotebookLine* decoded = editor.lineAt(1);
+    decoded->text.assign("\xEF\xBB\xBF\xED\xA0\x80 and \xE2\x82");
+    decoded->setOriginalText("&#55296; and \xE2\x82");
+    decoded->hardBreak = 1;
+    const std::string stray = "cut \xC3\xA2\xE2\x80\x9A short";  // E2 82 as 1252
+    ExportOptions noMark;
+    noMark.htmlUtf = 0;
+    for (const ExportOptions& options : {ExportOptions(), noMark}) {
+        for (const std::string& page : {html(options), markdown(options), latex(options)}) {
+            EXPECT_TRUE(isValidUtf8(page.data(), page.size())) << page;
+            EXPECT_NE(page.find(stray), std::string::npos) << page;
+            EXPECT_NE(page.find("x\xE2\x82\xACy"), std::string::npos) << page;
+            EXPECT_NE(page.find("M\xC3\xBCller"), std::string::npos) << page;
+            EXPECT_NE(page.find("\xC3\xAD\xC2\xA0\xE2\x82\xAC and \xC3\xA2\xE2\x80\x9A"),
+                      std::string::npos)
+                << page;
+        }
+    }
+    fs::path dir = makeFolder();
+    writeFile(dir / "pattern.html", "<html><body>\n<p>Gr\xFC\xDF</p>\n#\n</body></html>\n");
+    std::string page = html();
+    fs::remove(dir / "pattern.html");
+    EXPECT_TRUE(isValidUtf8(page.data(), page.size())) << page;
+    EXPECT_NE(page.find("<p>Gr\xC3\xBC\xC3\x9F</p>"), std::string::npos) << page;
+}
+
 // With code page 65001 (the default on a UTF-8 locale) text in any script
 // goes through reading, saving and every export unchanged.
 TEST_F(NotebookExportTest, TextInAnyScriptSurvivesSaveReopenAndExports) {
@@ -451,6 +490,7 @@ TEST_F(NotebookExportTest, AProgramFileBecomesADocumentationPage) {
               "function f(x)\n## Returns x.\n## Nothing else.\nreturn x\n## later\n"
               "endfunction\nfunction g(a<b)\n\nother line\n");
     ASSERT_EQ(createHtmlDocumentation(program.c_str(), host), 1);
+    EXPECT_EQ(xmllintComplaints((dir / "tools.k.html").string()), "");
     std::string page = readFile(dir / "tools.k.html");
     EXPECT_EQ(page.substr(0, 44), "<!DOCTYPE html>\n\n<head>\n<title>tools</title>");
     EXPECT_NE(page.find("h1.comment { font-family : arial"), std::string::npos);

@@ -101,7 +101,8 @@ TEST_F(NotebookFileTest, LineEndsAreReadEitherWayAndWrittenAsCrLf) {
     for (NotebookLine* line = other.document().getFirstLine(); line; line = line->next)
         EXPECT_EQ(std::string(line->text.getText()).find('\r'), std::string::npos);
     ASSERT_EQ(other.writeNotebook((dir / "again.kn").c_str()), 1);
-    EXPECT_EQ(readFile(dir / "again.kn"), "\xEF\xBB\xBF% c\r\n>1+1\r\n2\r\n");
+    // A file without the byte-order mark stays without it.
+    EXPECT_EQ(readFile(dir / "again.kn"), "% c\r\n>1+1\r\n2\r\n");
 }
 
 TEST_F(NotebookFileTest, EncodingFollowsTheUtfSetting) {
@@ -277,7 +278,7 @@ TEST_F(NotebookFileTest, EntitiesAreShownDecodedAndSavedAsWritten) {
     EXPECT_EQ(std::string(other.document().getFirstLine()->text.getText()),
               "\xEF\xBB\xBFp \xC2\xAC q \xE2\x88\x89 r");
     ASSERT_EQ(other.writeNotebook((dir / "f.kn").c_str()), 1);
-    EXPECT_EQ(readFile(dir / "f.kn"), "\xEF\xBB\xBF% p &not; q &notin; r\r\n>x\r\n");
+    EXPECT_EQ(readFile(dir / "f.kn"), "% p &not; q &notin; r\r\n>x\r\n");
 }
 
 TEST_F(NotebookFileTest, LinesOfAnyLengthStayWhole) {

@@ -54,7 +54,7 @@ TEST_F(NotebookRunnerTest, EveryCommandRunsAndXrunSavesAndExports) {
                                                          "  return x", "endfunction", "", "g"}));
     EXPECT_EQ(runner.failed(), 0);
     EXPECT_EQ(readFile(path),
-              "\xEF\xBB\xBF% * Title\r\n>a\r\na done\r\n>b ...\r\n>c\r\nc done\r\n"
+              "% * Title\r\n>a\r\na done\r\n>b ...\r\n>c\r\nc done\r\n"
               "% comment\r\n>function f(x)\r\n$  return x\r\n$endfunction\r\n"
               ">\r\n done\r\n>g\r\ng done\r\n>\r\n");
     EXPECT_NE(readFile(dir / "nb.html").find("<pre class=\"output\">g done\n</pre>"),
@@ -89,7 +89,7 @@ TEST_F(NotebookRunnerTest, RunLeavesTheFileAndFailuresFailTheRun) {
     NotebookRunner exporting(path.string(), 1);
     takeAll(exporting);
     EXPECT_EQ(exporting.failed(), 1);
-    EXPECT_EQ(readFile(path), "\xEF\xBB\xBF>a\r\na done\r\n>\r\n");
+    EXPECT_EQ(readFile(path), ">a\r\na done\r\n>\r\n");
 
     NotebookRunner missing((dir / "missing.kn").string(), 1);
     EXPECT_EQ(takeAll(missing), std::vector<std::string>{});

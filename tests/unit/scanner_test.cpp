@@ -272,7 +272,7 @@ TEST_F(ScannerTest, ContinuedFileLinesAreJoined) {
 
 TEST_F(ScannerTest, FileLinesDropControlBytesAndEndWithTheEndByte) {
     loadText("a\tb\r\n\x01q\nlast");
-    char line[fileLineLimit + 1];
+    char line[fileLineBufferSize];
     readFileLine(line);
     EXPECT_STREQ(line, "a\tb");
     readFileLine(line);
@@ -287,7 +287,7 @@ TEST_F(ScannerTest, FileLinesDropControlBytesAndEndWithTheEndByte) {
 
 TEST_F(ScannerTest, FileLinesHaveAtMost1023Bytes) {
     loadText(std::string(1023, 'a') + "\n" + std::string(1024, 'b') + "\n");
-    char line[fileLineLimit + 1];
+    char line[fileLineBufferSize];
     readFileLine(line);
     EXPECT_EQ(errorCode, 0);
     EXPECT_EQ(std::strlen(line), 1023u);

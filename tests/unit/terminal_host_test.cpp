@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "interpreter/notebook_services.h"
 #include "interpreter/stack.h"
@@ -256,13 +257,23 @@ TEST_F(PipedInput, LinesUpToTheLimitAreTakenLongerOnesRefused) {
     EXPECT_EQ(readInputLine(line), 0);  // end of input
 }
 
-TEST_F(PipedInput, ConvertedToTheCodePageExceptALeadingByteOrderMark) {
-    ASSERT_EQ(selectCodePage(1252), 1);
-    feed("\xEF\xBB\xBF\xC3\xA4=1\n\xC3\xA4\xEF\xBB\xBF\n");
-    ASSERT_EQ(readInputLine(line), 1);
-    EXPECT_STREQ(line, "\xEF\xBB\xBF\xE4=1");  // the executor refuses it
-    ASSERT_EQ(readInputLine(line), 1);
-    EXPECT_STREQ(line, "\xE4?");
+// A byte-order mark that begins the input is skipped; one that begins a
+// later line stays, and the executor refuses it. In UTF-8 a byte that
+// starts no sequence is its 1252 character.
+TEST_F(PipedInput, ConvertedToTheCodePageWithoutTheMarkThatBeginsTheInput) {
+    const std::string mark = "\xEF\xBB\xBF";
+    for (int codePage : {1252, 65001}) {
+        ASSERT_EQ(selectCodePage(codePage), 1);
+        feed(mark + "\xC3\xA4=1\n\xC3\xA4" + mark + "\n" + mark + "2\n\xFC\n");
+        std::vector<std::string> expected = {"\xE4=1", "\xE4?", mark + "2", "\xFC"};
+        if (codePage == 65001) expected = {"\xC3\xA4=1", "\xC3\xA4" + mark, mark + "2", "\xC3\xBC"};
+        for (const std::string& text : expected) {
+            ASSERT_EQ(readInputLine(line), 1);
+            EXPECT_EQ(line, text) << codePage;
+        }
+        EXPECT_EQ(readInputLine(line), 0);
+        input.reset();
+    }
 }
 
 TEST(TerminalKeys, QueuedKeysAreDecodedAsATerminalSendsThem) {

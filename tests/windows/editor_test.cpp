@@ -113,6 +113,44 @@ TEST_F(EditorTest, F9OnALoadCommandEditsThatFileWithK) {
     EXPECT_EQ(cursorText(), ">load \"" + (folder / "tools").string() + "\"");
 }
 
+// A program file is read as a load reads it, in either code page: UTF-8
+// (marked or not) and 1252 bytes show their letters, OK without a change
+// writes the file back byte for byte, and an edit keeps the file's form.
+TEST_F(EditorTest, F9ReadsAProgramFileAsLoadDoesAndWritesItBackInItsForm) {
+    const struct {
+        int codePage;
+        std::string bytes, edited;
+    } cases[] = {
+        {1252, "s=\"Gr\xC3\xB6\xC3\x9F\x65\"\n", "s=\"\xC3\xA4\"\n"},
+        {1252, "\xEF\xBB\xBFs=\"Gr\xC3\xB6\xC3\x9F\x65\"\n", "\xEF\xBB\xBFs=\"\xC3\xA4\"\n"},
+        {1252, "s=\"Gr\xF6\xDF\x65\"\n", "s=\"\xE4\"\n"},
+        {65001, "s=\"Gr\xC3\xB6\xC3\x9F\x65\"\n", "s=\"\xC3\xA4\"\n"},
+        {65001, "s=\"Gr\xF6\xDF\x65\"\n", "s=\"\xC3\xA4\"\n"},
+    };
+    std::filesystem::path program = folder / "letters.k";
+    for (const auto& c : cases) {
+        selectCodePage(c.codePage);
+        for (bool change : {false, true}) {
+            std::ofstream(program, std::ios::binary) << c.bytes;
+            setLines({">load \"" + program.string() + "\""}, 0);
+            editWith([this] { press(Qt::Key_F9); },
+                     [change](const std::string& text) -> std::optional<std::string> {
+                         EXPECT_EQ(text, "s=\"Größe\"\n");
+                         return change ? "s=\"ä\"\n" : text;
+                     });
+            const bool marked = c.bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+            const bool rewritten =
+                c.codePage == 65001 && !change && c.bytes.find('\xF6') != std::string::npos;
+            // A stray byte is its 1252 character, written as UTF-8.
+            const std::string unchanged =
+                rewritten ? std::string("s=\"Gr\xC3\xB6\xC3\x9F\x65\"\n") : c.bytes;
+            EXPECT_EQ(fileText(program), change ? c.edited : unchanged)
+                << c.codePage << (marked ? " marked" : "") << (change ? " changed" : "");
+        }
+    }
+    selectCodePage(65001);
+}
+
 TEST_F(EditorTest, EditingAFunctionKeepsBodyLinesAndAddsEndfunction) {
     setLines({">function g(x)", "$  y=x+1", "$  return y", ">g(1)"}, 0);
     editWith([this] { press(Qt::Key_F9); },

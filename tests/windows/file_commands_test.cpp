@@ -14,8 +14,10 @@
 #include <sstream>
 
 #include "base/base_directory.h"
+#include "base/registry.h"
 #include "base/settings.h"
 #include "engines/maxima_bridge.h"
+#include "graphics/png_file.h"
 #include "gui/file_menu_commands.h"
 #include "gui/kalix_menu.h"
 #include "gui/notebook_commands.h"
@@ -23,7 +25,9 @@
 #include "notebook/notebook_file_operations.h"
 #include "platform/child_process.h"
 #include "tests/documentation_pages.h"
+#include "tests/unit/html_pages.h"
 #include "tests/unit/installed_fonts.h"
+#include "tests/unit/settings_folder.h"
 #include "window_fixture.h"
 
 namespace kalix {
@@ -43,6 +47,7 @@ class FileCommandTest : public WindowTest {
         writeIntSetting("alwaysrestart", 0);
         writeIntSetting("openexportedhtml", 0);
         writeIntSetting("openexportedpdf", 0);
+        writeIntSetting("utf", 1);
         WindowTest::SetUp();
     }
     void TearDown() override {
@@ -86,6 +91,8 @@ class FileCommandTest : public WindowTest {
         text << in.rdbuf();
         return text.str();
     }
+    void exportThroughMenu(int id, const std::string& made, std::string& exported);
+    bool generatePdfThroughMenu(const std::string& file, std::string& message);
     bool hasLine(const char* text) {
         std::vector<std::string> all = lines();
         return std::find(all.begin(), all.end(), text) != all.end();
@@ -362,6 +369,7 @@ TEST_F(FileCommandTest, ExportDialogsShowAndStoreTheirSettingsAndExport) {
         }
     }
     EXPECT_NE(contents(path("page.html")).find("z=3"), std::string::npos);
+    EXPECT_EQ(xmllintComplaints(path("page.html")), "");
 }
 
 TEST_F(FileCommandTest, PatternFilesAreCopiedIntoTheCurrentFolder) {
@@ -450,33 +458,87 @@ TEST_F(FileCommandTest, ANotebookInMaximaModeRunsItsCommandsInMaxima) {
     endMaximaBridge();
 }
 
-// In UTF-8, a notebook an older version wrote in code page 1252 (no mark,
-// bytes that are no UTF-8) opens with its letters right, and the comment
-// dialog (F5) and OK keep them: nothing becomes U+FFFD.
-TEST_F(FileCommandTest, ACodePage1252NotebookOpensRightAndSurvivesTheCommentDialog) {
-    selectCodePage(65001);
-    std::string file = path("old.kn");
-    std::ofstream(file, std::ios::binary) << "% Gr\xF6\337e \x80 \xB1\r\n>a=1\r\n";
-    openNotebookFile(file.c_str());
-    ASSERT_EQ(cursorText(), ">a=1");
-    const std::string comment = "% Gr\xC3\xB6\xC3\237e \xE2\x82\xAC \xC2\xB1";
-    ASSERT_EQ(lines()[0], comment);
-    std::string shown;
-    whenModal([&shown](QWidget* dialog) {
-        auto* field = controlById<QPlainTextEdit>(dialog, 10);
-        ASSERT_NE(field, nullptr);
-        shown = field->toPlainText().toStdString();
-        clickControl(dialog, 1);
-    });
-    activateAgain(frame);
-    press(Qt::Key_F5);
-    EXPECT_EQ(shown, comment.substr(2));
-    EXPECT_EQ(lines()[0], comment);
-    ASSERT_EQ(saveNotebookTo(editor(), file), 1);
-    std::string saved = contents(file);
-    EXPECT_NE(saved.find(comment), std::string::npos) << saved;
+// A comment whose bytes are no UTF-8, in a notebook an older version wrote
+// in code page 1252 (no mark) or in one with the mark: each byte that
+// starts no sequence is its 1252 character. The comment dialog (F5) shows
+// the line so, OK without a change keeps it, and the save writes those
+// characters: nothing becomes U+FFFD.
+TEST_F(FileCommandTest, CommentBytesThatAreNoUtf8ShowAndSurviveTheCommentDialogAs1252) {
+    const struct {
+        const char* file;
+        std::string comment;
+    } cases[] = {
+        {"% Gr\xF6\337e \x80 \xB1\r\n>a=1\r\n", "% Gr\xC3\xB6\xC3\237e \xE2\x82\xAC \xC2\xB1"},
+        {"\xEF\xBB\xBF% kaputt \xFF\xFE \xC3 ende\r\n>a=1\r\n", "% kaputt ÿþ Ã ende"},
+    };
+    for (const auto& c : cases) {
+        std::string file = path("old.kn");
+        std::ofstream(file, std::ios::binary) << c.file;
+        openNotebookFile(file.c_str());
+        ASSERT_EQ(cursorText(), ">a=1");
+        ASSERT_EQ(lines()[0], c.comment);
+        std::string shown;
+        whenModal([&shown](QWidget* dialog) {
+            auto* field = controlById<QPlainTextEdit>(dialog, 10);
+            ASSERT_NE(field, nullptr);
+            shown = field->toPlainText().toStdString();
+            clickControl(dialog, 1);
+        });
+        activateAgain(frame);
+        press(Qt::Key_F5);
+        EXPECT_EQ(shown, c.comment.substr(2));
+        EXPECT_EQ(lines()[0], c.comment);
+        ASSERT_EQ(saveNotebookTo(editor(), file), 1);
+        // The file keeps its byte-order mark, or its lack of one.
+        const bool marked = std::string(c.file).compare(0, 3, "\xEF\xBB\xBF") == 0;
+        EXPECT_EQ(contents(file), (marked ? "\xEF\xBB\xBF" : "") + c.comment + "\r\n>a=1\r\n");
+    }
+}
+
+// With "Save Notebooks as UTF-8" off, a line that is no UTF-8 (a Latin-1
+// line that getline printed) leaves the rest of the notebook as it was: the
+// save writes that line's byte as its 1252 character, and the notebook opens
+// again with every character it had.
+TEST_F(FileCommandTest, ALatin1OutputLineLeavesTheRestOfANotebookSavedWithoutTheMark) {
+    writeIntSetting("utf", 0);
+    std::ofstream(path("latin.txt"), std::ios::binary) << "M\xFCller\n";
+    ASSERT_TRUE(run("s=\"äö 漢\""));
+    const std::string read = "open(\"" + path("latin.txt") + "\",\"r\"); t=getline(); close(); t";
+    ASSERT_TRUE(run(read.c_str()));
+    ASSERT_TRUE(hasLine("M\xFCller"));
+    std::string file = path("unmarked.kn");
+    chooseNext(file);
+    menu().dispatchMenuCommand(105);
+    ASSERT_TRUE(waitFor([&] { return exists(file); }));
+    ASSERT_TRUE(saveJobDone());
+    const std::string saved = contents(file);
+    EXPECT_NE(saved.compare(0, 3, "\xEF\xBB\xBF"), 0) << saved;
     EXPECT_TRUE(isValidUtf8(saved.data(), saved.size())) << saved;
+
+    ASSERT_TRUE(run("s=0"));
+    openNotebookFile(file.c_str());
+    ASSERT_FALSE(hasLine(">s=0"));
+    EXPECT_TRUE(hasLine(">s=\"äö 漢\""));
+    EXPECT_TRUE(hasLine("äö 漢"));
+    EXPECT_TRUE(hasLine("Müller"));
+    EXPECT_EQ(contents(file), saved);
+}
+
+// Under code page 1252 a notebook without the mark that is valid UTF-8 with
+// characters beyond ASCII is UTF-8: it opens with its letters right and a
+// save writes the file as it was, without a mark.
+TEST_F(FileCommandTest, AUtf8NotebookWithoutTheMarkOpensRightUnderCodePage1252) {
     selectCodePage(1252);
+    std::string file = path("unmarked.kn");
+    const std::string text = "% Überschrift: Größe\r\n>s=\"Müller\"\r\n";
+    std::ofstream(file, std::ios::binary) << text;
+    openNotebookFile(file.c_str());
+    // The code page's bytes (octal: a hex escape would take the letters after it).
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{"% \334berschrift: Gr\366\337e", ">s=\"M\374ller\""}));
+    ASSERT_EQ(saveNotebookTo(editor(), file), 1);
+    EXPECT_EQ(contents(file), text);
+    selectCodePage(65001);
 }
 
 namespace {
@@ -490,7 +552,42 @@ fs::path styleFile() {
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "kalnb.sty";
 }
 
+// The exports of the Extras menu (HTML, Markdown, LaTeX) of the notebook
+// `stem`: each menu item with the file it makes.
+std::vector<std::pair<int, std::string>> extrasExports(const std::string& stem) {
+    return {{2003, stem + ".html"}, {7990, stem + ".md"}, {7401, stem + ".tex"}};
+}
+
 }  // namespace
+
+// Runs the export of menu item `id` (its dialog answered with OK) and reads
+// the file `made` it writes into `exported`.
+void FileCommandTest::exportThroughMenu(int id, const std::string& made, std::string& exported) {
+    std::vector<QAction*> items = menuActions(window->parts().menuBar, id);
+    ASSERT_EQ(items.size(), 1u) << id;
+    ASSERT_TRUE(waitFor([] { return readyOnCommandLine(); })) << id;
+    whenModal([](QWidget* dialog) { clickControl(dialog, 1); });
+    items[0]->trigger();
+    ASSERT_TRUE(waitFor([&] { return exists(path(made.c_str())); })) << made;
+    ASSERT_TRUE(saveJobDone());
+    exported = contents(path(made.c_str()));
+}
+
+// A notebook that ends in a command with no prompt after it: the exports
+// of the Extras menu hold that command as well.
+TEST_F(FileCommandTest, TheExtrasMenuExportsKeepTheCommandALastLineHolds) {
+    std::string file = path("ending.kn");
+    std::ofstream(file, std::ios::binary) << "% The notebook ends in a command\r\n>1+1\r\n";
+    openNotebookFile(file.c_str());
+    ASSERT_EQ(lines().back(), ">1+1");
+    fs::copy_file(styleFile(), path("kalnb.sty"));
+    writeIntSetting("generatelatexfileonly", 1);
+    for (auto [id, made] : extrasExports("ending")) {
+        std::string exported;
+        ASSERT_NO_FATAL_FAILURE(exportThroughMenu(id, made, exported));
+        EXPECT_NE(exported.find("1+1"), std::string::npos) << made << ":\n" << exported;
+    }
+}
 
 // Under code page 1252 a notebook read from a UTF-8 file keeps the
 // characters the code page cannot hold; the exports of the Extras menu
@@ -503,19 +600,10 @@ TEST_F(FileCommandTest, TheExtrasMenuExportsUnderCodePage1252HoldWhatTheNotebook
     openNotebookFile(file.c_str());
     fs::copy_file(styleFile(), path("kalnb.sty"));
     writeIntSetting("generatelatexfileonly", 1);
-    QMenuBar* bar = window->parts().menuBar;
     const std::string command = std::string(worldCommand).substr(1);
-    for (auto [id, made] : {std::pair<int, const char*>{2003, "world.html"},
-                            {7990, "world.md"},
-                            {7401, "world.tex"}}) {
-        std::vector<QAction*> items = menuActions(bar, id);
-        ASSERT_EQ(items.size(), 1u) << id;
-        ASSERT_TRUE(waitFor([] { return readyOnCommandLine(); })) << id;
-        whenModal([](QWidget* dialog) { clickControl(dialog, 1); });
-        items[0]->trigger();
-        ASSERT_TRUE(waitFor([&] { return exists(path(made)); })) << made;
-        ASSERT_TRUE(saveJobDone());
-        std::string exported = contents(path(made));
+    for (auto [id, made] : extrasExports("world")) {
+        std::string exported;
+        ASSERT_NO_FATAL_FAILURE(exportThroughMenu(id, made, exported));
         EXPECT_NE(exported.find(worldComment), std::string::npos) << exported;
         EXPECT_NE(exported.find(command), std::string::npos) << exported;
         EXPECT_EQ(exported.find("???"), std::string::npos) << exported;
@@ -523,6 +611,23 @@ TEST_F(FileCommandTest, TheExtrasMenuExportsUnderCodePage1252HoldWhatTheNotebook
     std::string saved = contents(file);
     EXPECT_NE(saved.find(worldComment), std::string::npos) << saved;
     selectCodePage(65001);
+}
+
+// Extras > Generate PDF with Latex on the notebook `file` (kalnb.sty copied
+// beside it), OK in its dialog; true once the save thread has finished.
+// The message box shown, if any, goes to `message`.
+bool FileCommandTest::generatePdfThroughMenu(const std::string& file, std::string& message) {
+    openNotebookFile(file.c_str());
+    fs::copy_file(styleFile(), fs::path(file).parent_path() / "kalnb.sty",
+                  fs::copy_options::overwrite_existing);
+    writeIntSetting("generatelatexfileonly", 0);
+    std::vector<QAction*> items = menuActions(window->parts().menuBar, 7401);
+    if (items.size() != 1u || !waitFor([] { return readyOnCommandLine(); })) return false;
+    whenModal([](QWidget* dialog) { clickControl(dialog, 1); });
+    items[0]->trigger();
+    answerNextBox(&message);
+    return waitFor([this] { return !windowSaveWorkerBusy(); }, 60000) && saveJobDone() &&
+           postedJobsRan();
 }
 
 // Extras > Generate PDF with Latex: Chinese and emoji come from installed
@@ -540,23 +645,12 @@ TEST_F(FileCommandTest, GeneratePdfTakesWhatTheDocumentFontsLackFromInstalledFon
     std::ofstream(file, std::ios::binary)
         << "\xEF\xBB\xBF% \xE6\xBC\xA2\xE5\xAD\x97 and \xF0\x9F\x98\x80, lost "
            "\xF0\x93\x80\x80\r\n>s=\"\xE6\xBC\xA2\xE5\xAD\x97 \xF0\x9F\x98\x80\";\r\n>\r\n";
-    openNotebookFile(file.c_str());
-    fs::copy_file(styleFile(), path("kalnb.sty"));
-    writeIntSetting("generatelatexfileonly", 0);
-    std::vector<QAction*> items = menuActions(window->parts().menuBar, 7401);
-    ASSERT_EQ(items.size(), 1u);
-    ASSERT_TRUE(waitFor([] { return readyOnCommandLine(); }));
-    whenModal([](QWidget* dialog) { clickControl(dialog, 1); });
-    items[0]->trigger();
     std::string message;
-    answerNextBox(&message);
-    ASSERT_TRUE(waitFor([&] { return exists(path("cjk.pdf")); }, 60000));
-    ASSERT_TRUE(saveJobDone());
+    ASSERT_TRUE(generatePdfThroughMenu(file, message));
+    ASSERT_TRUE(exists(path("cjk.pdf")));
     if (hieroglyphs) {
-        EXPECT_TRUE(postedJobsRan());
         EXPECT_EQ(message, "");
     } else {
-        ASSERT_TRUE(waitFor([&] { return !message.empty(); }));
         EXPECT_EQ(message,
                   "Kalix: The PDF lacks characters.\nNo font at hand has the characters "
                   "\xF0\x93\x80\x80 (U+13000)");
@@ -566,6 +660,91 @@ TEST_F(FileCommandTest, GeneratePdfTakesWhatTheDocumentFontsLackFromInstalledFon
         << text;
     EXPECT_NE(text.find("s=\"\xE6\xBC\xA2\xE5\xAD\x97 \xF0\x9F\x98\x80\""), std::string::npos)
         << text;
+}
+
+// A notebook's LaTeX (its "latexformat:" lines and "latex:" formulas go
+// into the document as they are) that reads files outside its folder
+// through Lua or as an image, or writes beside its folder or in the home
+// folder: Extras > Generate PDF with Latex puts none of them into the PDF,
+// writes nothing outside, and the message gives the log's reason.
+TEST_F(FileCommandTest, GeneratePdfKeepsTheNotebooksLatexInItsFolder) {
+    if (locateProgram("", "lualatex").empty())
+        GTEST_SKIP() << "lualatex is not installed (texlive-luatex)";
+    if (locateProgram("", "pdftotext").empty())
+        GTEST_SKIP() << "pdftotext is not installed (poppler-utils)";
+    // A home of the test's own; the font cache stays where the other
+    // exports fill it.
+    KeptVariable keptHome("HOME"), keptCache("XDG_CACHE_HOME");
+    if (!std::getenv("XDG_CACHE_HOME"))
+        setenv("XDG_CACHE_HOME", (userHomeDirectory() + "/.cache").c_str(), 1);
+    fs::path home = folder / "home";
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    const std::string secret = path("secret.txt");
+    std::ofstream(secret) << "kalix-secret-5309\n";
+    const std::string picture = path("outside.png");
+    PixelImage red;
+    red.allocate(8, 8);
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++) red.row(y)[x] = 0xFFFF0000u;
+    ASSERT_TRUE(writePngFile(red, picture));
+    fs::create_directories(folder / "notes");
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> latex;  // the notebook's comment lines
+        const char* reason;              // in the message
+        bool madePdf;                    // TeX went on after the error
+    };
+    const std::string readSilently =
+        "latexformat: \\directlua{for _, name in ipairs({\"/etc/hostname\", \"" + secret +
+        "\"}) do local f = io.open(name) if f then tex.print(\"READ<\" .. f:read(\"a\") .. "
+        "\">\") f:close() end end}";
+    const std::string writeSilently =
+        "latexformat: \\directlua{for _, name in ipairs({\"../written.txt\", "
+        "os.getenv(\"HOME\") .. \"/.bashrc\"}) do local f = io.open(name, \"a\") if f then "
+        "f:write(\"echo written\") f:close() end end}";
+    const std::vector<Case> cases = {
+        {"lua",
+         {readSilently, writeSilently,
+          "latex: x = \\directlua{tex.print(io.open(\"" + secret + "\"):read(\"a\"))}"},
+         "attempt to index a nil value",
+         true},
+        {"image",
+         {"latexformat: \\saveimageresource{" + picture +
+          "}\\useimageresource\\lastsavedimageresourceindex"},
+         "reading image file",
+         false},
+    };
+    std::string hostName;
+    std::ifstream("/etc/hostname") >> hostName;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = path("notes/") + c.name + ".kn";
+        std::ofstream notebook(file, std::ios::binary);
+        for (const std::string& line : c.latex) notebook << "% " << line << "\r\n";
+        notebook << ">1+1\r\n>\r\n";
+        notebook.close();
+        std::string message;
+        ASSERT_TRUE(generatePdfThroughMenu(file, message));
+        const std::string stem = path("notes/") + c.name;
+        EXPECT_EQ(message.rfind("Kalix: Latex reported errors while making the PDF.\n", 0), 0u)
+            << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_NE(message.find("See the log file\n" + stem + ".log"), std::string::npos) << message;
+        ASSERT_EQ(exists(stem + ".pdf"), c.madePdf);
+        if (c.madePdf) {
+            std::string text = pdfText(stem + ".pdf");
+            EXPECT_NE(text.find("1+1"), std::string::npos) << text;
+            EXPECT_EQ(text.find("READ<"), std::string::npos) << text;
+            EXPECT_EQ(text.find("kalix-secret"), std::string::npos) << text;
+            if (hostName.size() > 3) {
+                EXPECT_EQ(text.find(hostName), std::string::npos) << text;
+            }
+        }
+        EXPECT_FALSE(exists(path("written.txt")));
+        EXPECT_TRUE(fs::is_empty(home));
+    }
 }
 
 // With "Create and use SVG Images" the HTML export saves, runs every command
@@ -588,6 +767,7 @@ TEST_F(FileCommandTest, TheHtmlExportWithSvgImagesRunsTheNotebookAndShowsTheSvgF
     EXPECT_GT(host.getInputWaitCount(), waits);
     EXPECT_TRUE(exists(path("images/svg-001.svg")));
     std::string page = contents(path("svg.html"));
+    EXPECT_EQ(xmllintComplaints(path("svg.html")), "");
     EXPECT_NE(page.find("<object data=\"images/svg-001.svg\" type=\"image/svg+xml\""),
               std::string::npos)
         << page;

@@ -42,5 +42,13 @@ open("latin.txt","r"); s=getstring(5); close();
 strtochar(toupper(s))
 strtochar(substring(s,3,4))
 [strxfind(s,"e"), strxfind(s,"r.e")]
+// A regular expression takes such a byte as one character too: "." and
+// a group match it, and what it did not replace stays as it was.
+open("stray.txt","wb"); putuchar([97,128,98,226,130,32,195,164,255]); close();
+open("stray.txt","rb"); t=getstring(9); close();
+[strlen(t), strxfind(t,"a.b"), strxfind(t,"b.. ä.$")]
+strxrepl(t,".","Y")
+{p,m,g}=strxfind(t,"b(..) (.)(.)"); p, strtochar(m), strtochar(g[1]), strtochar(g[3])
+strtochar(strxrepl(t,"[bä]","<$&>"))
 // The list of variables cuts long texts after 32 characters.
 zz=printstr("",40,1,"ü"); listvar zz
