@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/settings.h"
+#include "base/text.h"
 #include "interpreter/builtin_table.h"
 #include "interpreter/engine_services.h"
 #include "interpreter/evaluator.h"
@@ -19,6 +20,7 @@
 #include "interpreter/tracing.h"
 #include "interpreter/value_helpers.h"
 #include "interpreter/variables.h"
+#include "platform/host.h"
 
 namespace kalix {
 
@@ -530,12 +532,14 @@ int scanAnonymousParameters(const char* text, char names[][32], int maximum,
         if (*p == ')' && count == 0) break;
         const char* end = endOfName(p);
         size_t length = size_t(end - p);
-        if (length == 0 || length >= nameTextSize) return -1;
+        if (length == 0 || length >= nameTextSize ||
+            characterCount(p, length, systemCodePageIsUtf8) > size_t(nameCharacterLimit))
+            return -1;
         char text[nameTextSize];
         std::memcpy(text, p, length);
         text[length] = 0;
         char field[storedNameSize];
-        if (!storeName(field, text)) return -1;
+        storeName(field, text);
         if (count < maximum) std::memcpy(names[count], field, storedNameSize);
         p = end;
         count++;
