@@ -432,11 +432,22 @@ void builtinInvpbindis(header* first) { mapRealArguments(first, 3, invpbindisRea
 // fdis, fcdis, invfcdis: three real scalars x (or y), df1, df2.
 using FFunction = bool (*)(Functions, int32_t df1, int32_t df2, double x, double* result);
 
+// Each tail is the library's where it is the smaller one, else one less
+// the other: the library's own argument rounds to 1 there (fcdis(1e-20,1,1)
+// was 1, not 1 - 6.4e-11).
+bool fTail(Functions f, int32_t d1, int32_t d2, double x, bool upper, double* r) {
+    auto tail = upper ? f.fUpper : f.fLower;
+    if (!(x >= 0 && x < INFINITY && (double(d1) * x < d2) == upper)) return tail(d1, d2, x, r);
+    double other;
+    if (!(upper ? f.fLower : f.fUpper)(d1, d2, x, &other)) return false;
+    *r = 1 - other;
+    return true;
+}
 bool fLower(Functions f, int32_t d1, int32_t d2, double x, double* r) {
-    return f.fLower(d1, d2, x, r);
+    return fTail(f, d1, d2, x, false, r);
 }
 bool fUpper(Functions f, int32_t d1, int32_t d2, double x, double* r) {
-    return f.fUpper(d1, d2, x, r);
+    return fTail(f, d1, d2, x, true, r);
 }
 // The x with Q(x) = y: y = 0 and 1 give infinity and 0; between them the
 // smaller tail is solved from ALGLIB's answer, for y > 1/2 as P(x) = 1 - y.

@@ -13,12 +13,12 @@ namespace kalix {
 
 namespace {
 
-constexpr size_t commandLimit = 0x7ff0;      // rewritten command texts
-constexpr size_t realMatrixLimit = 32748;    // a converted real matrix
-constexpr size_t complexMatrixLimit = 984;   // a converted complex matrix
-constexpr size_t substitutionLimit = 32766;  // text with a value put in
-constexpr size_t unchangedFrom = 32767;      // longer texts are sent as they are
-constexpr int nameLimit = 31;
+constexpr size_t commandLimit = 0x7ff0;           // rewritten command texts
+constexpr size_t realMatrixLimit = 32748;         // a converted real matrix
+constexpr size_t complexMatrixLimit = 984;        // a converted complex matrix
+constexpr size_t substitutionLimit = 32766;       // text with a value put in
+constexpr size_t unchangedFrom = 32767;           // longer texts are sent as they are
+constexpr int nameLimit = int(nameTextSize) - 1;  // bytes of a name's text
 
 double element(const double* data, size_t k) {
     double x;

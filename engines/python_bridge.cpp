@@ -625,7 +625,7 @@ void python::defineFunction(const char* name, header* function) {
     for (int i = 0; i < functionParameterCount(function); i++) {
         Parameter parameter = readParameter(entry);
         if (i > 0) code += ",";
-        code += parameter.name;
+        code += nameText(parameter.name);
         entry = parameter.next;
     }
     code += "):\n";
@@ -639,7 +639,7 @@ void python::defineFunction(const char* name, header* function) {
 }
 
 void python::callUserFunction(header* function, header* first, int n) {
-    std::string name = function->name;
+    std::string name = nameText(function->name);
     evaluateInPython(name.c_str(), first, first, recordsFrom(first, n));
 }
 

@@ -56,6 +56,7 @@ bool isNoResultMarker(const header* value) {
 
 // A name of more than two characters ending in "$$".
 bool isGlobalStoreName(const char* name) {
+    name = nameText(name);
     if (!name[0] || !name[1] || !name[2]) return false;
     const char* end = name + 3;
     while (*end) end++;
@@ -238,14 +239,15 @@ header* assignThroughSubvector(header* subvector, header* value) {
     }
     if (value->kind != kindString) {
         fail(errorStringVectorElement,
-             "Can only assign a string to an element of the string vector %s!\n", base->name);
+             "Can only assign a string to an element of the string vector %s!\n",
+             nameText(base->name));
         return nullptr;
     }
     int k = subvectorIndex(subvector);
     int64_t offset, oldLength, marker;
     if (!findVectorString(base, k, &offset, &oldLength, &marker)) {
         fail(errorStringVectorElement, "Index %d out of range in string vector %s!\n", k,
-             base->name);
+             nameText(base->name));
         return nullptr;
     }
     const char* text = stringOf(value);
@@ -331,7 +333,8 @@ header* assignToVariable(header* variable, header* value, const char* name, bool
     }
     if (!stacked || !inArea(place, startlocal, endlocal)) {
         if (!isSameShape(variable, value)) {
-            fail(errorStringVectorElement, "Cannot change type of non-local variable %s!\n", name);
+            fail(errorStringVectorElement, "Cannot change type of non-local variable %s!\n",
+                 nameText(name));
             return nullptr;
         }
         std::memmove(dataOf(variable), dataOf(value), value->size - headerSize);
@@ -345,7 +348,7 @@ header* assignToVariable(header* variable, header* value, const char* name, bool
 header* insertRecord(char* place, header* value, const char* name) {
     int64_t size = value->size;
     if (size > ramend - newram) {
-        fail(errorAssignMemory, "Memory overflow assigning to %s\n", name);
+        fail(errorAssignMemory, "Memory overflow assigning to %s\n", nameText(name));
         return nullptr;
     }
     StackRef held(value);
@@ -363,7 +366,7 @@ header* defineFunctionValue(header* value, const char* name) {
     StackRef held(value);
     char* place = openFunctionPlace(value->size);
     if (!place) {
-        fail(errorAssignMemory, "Memory overflow assigning to %s\n", name);
+        fail(errorAssignMemory, "Memory overflow assigning to %s\n", nameText(name));
         return nullptr;
     }
     value = held.get();
@@ -388,12 +391,12 @@ header* createLocalVariable(header* value, const char* name) {
 header* assignNewVariable(header* value, const char* name) {
     if (isTopLevel() && value->kind != kindFunction && !overwritingAllowed()) {
         if (isProtectedFunction(name)) {
-            fail(errorFailed, "Cannot change protected function %s!", name);
+            fail(errorFailed, "Cannot change protected function %s!", nameText(name));
             return nullptr;
         }
         const BuiltinRecord* builtin = findBuiltin(name, 0);
         if (builtin) {
-            fail(errorFailed, "Cannot overwrite builtin function %s!", name);
+            fail(errorFailed, "Cannot overwrite builtin function %s!", nameText(name));
             return nullptr;
         }
     }
@@ -494,7 +497,7 @@ header* assignVariable(header* target, header* value) {
         owner = subvectorBase(variable);
     if (isTopLevel() && (owner->flags & flagProtected) && !overwritingAllowed()) {
         fail(errorFailed, "Cannot change protected variable %s!",
-             owner->name[0] ? owner->name : name);
+             nameText(owner->name[0] ? owner->name : name));
         return nullptr;
     }
     if (value->kind == kindFunction && variable->kind != kindFunction) {
@@ -654,7 +657,7 @@ void skipLineComment() {
 // a symbolic string in the target; "&&=" changes no variable.
 header* assignSymbolic(header* target, header* text, AssignmentOperator op) {
     bool keep = op == symbolicAssignment;
-    std::string command = std::string(target->name) + ":" + stringOf(text) + ";";
+    std::string command = std::string(nameText(target->name)) + ":" + stringOf(text) + ";";
     std::string answer = askMaxima(command.c_str(), 5, keep);
     if (errorCode) return nullptr;
     newram = reinterpret_cast<char*>(text);
@@ -670,7 +673,8 @@ header* assignSymbolic(header* target, header* text, AssignmentOperator op) {
 
 // "::=", "&:=", ":&=": the stored variable goes to Maxima as "name:value;".
 void sendAssignedValue(header* stored) {
-    std::string text = convertToMaxima(stored, (std::string(stored->name) + ":").c_str(), 1);
+    std::string text =
+        convertToMaxima(stored, (std::string(nameText(stored->name)) + ":").c_str(), 1);
     if (errorCode) return;
     sendToMaxima((text + ";").c_str(), maximaReplyInternal, maximaMatrixVariablesPercent);
 }

@@ -139,14 +139,27 @@ void addAlias(const char* alias, const char* text) {
 
 const char* resolveAlias(const char* name) {
     KALIX_CHECK(stateReadableByCaller());
+    char field[storedNameSize];
+    name = lookupName(name, field);
+    if (!name) return nullptr;
     auto found = aliasMap.find(std::string_view(name));
     return found == aliasMap.end() ? nullptr : found->second.c_str();
 }
 
 void clearAliases() { aliasMap.clear(); }
 
+void keepAliasNames(LongNameSweep& sweep) {
+    for (const auto& entry : aliasMap) {
+        sweep.keep(entry.first.c_str());
+        sweep.keep(entry.second.c_str());
+    }
+}
+
 std::vector<std::pair<std::string, std::string>> aliasList() {
-    return {aliasMap.begin(), aliasMap.end()};
+    std::vector<std::pair<std::string, std::string>> list;
+    for (auto& entry : aliasMap)
+        list.emplace_back(nameText(entry.first.c_str()), nameText(entry.second.c_str()));
+    return list;
 }
 
 int collectAliasNames(const char* prefix, const char** names, int n, int maximum) {
@@ -156,7 +169,8 @@ int collectAliasNames(const char* prefix, const char** names, int n, int maximum
     size_t length = std::strlen(prefix);
     for (auto& entry : aliasMap) {
         if (n >= maximum) break;
-        if (entry.first.compare(0, length, prefix) == 0) names[n++] = entry.first.c_str();
+        const char* name = nameText(entry.first.c_str());
+        if (std::strncmp(name, prefix, length) == 0) names[n++] = name;
     }
     return n;
 }

@@ -66,13 +66,17 @@ int callBuiltin(const char* name, int n, header* first);
 // cpxtranspose); its absence is an error of its own.
 void callRequiredBuiltin(const char* name, int n, header* first);
 
+// Aliases are kept by stored names (stored_names.h).
 void addAlias(const char* alias, const char* text);
 const char* resolveAlias(const char* name);
 void clearAliases();
-// Appends alias names beginning with `prefix` to names[n..maximum);
-// returns the new n.
+// Keeps the long names of the aliases and their targets.
+void keepAliasNames(LongNameSweep& sweep);
+// Appends the texts of alias names beginning with `prefix` to
+// names[n..maximum); returns the new n.
 int collectAliasNames(const char* prefix, const char** names, int n, int maximum);
-// Every alias with its text, in the order collectAliasNames finds them.
+// Every alias with its text (as texts), in the order collectAliasNames
+// finds them.
 std::vector<std::pair<std::string, std::string>> aliasList();
 
 }  // namespace kalix

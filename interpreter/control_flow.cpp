@@ -22,6 +22,7 @@
 #include "interpreter/primaries.h"
 #include "interpreter/scanner.h"
 #include "interpreter/statement_cache.h"
+#include "interpreter/stored_names.h"
 #include "interpreter/tracing.h"
 #include "interpreter/value_helpers.h"
 #include "interpreter/values.h"
@@ -280,6 +281,8 @@ void runLoopBody(LoopType type, char* loopStart, char* cacheSlot, Advance advanc
     if (!scanningStoredBody()) loopText.assign(inputLine, size_t(bodyStart - inputLine));
     bool keepsVariables = type != repeatLoop && functionState == functionTopLevel;
     CachedLoopBody cachedBody(bodyStart);
+    // Long names from this key on were made by the passes.
+    uint64_t firstPassKey = nextLongNameKey();
     while (!errorCode) {
         if (atBodyEnd()) {
             if (errorCode) return;
@@ -329,6 +332,7 @@ void runLoopBody(LoopType type, char* loopStart, char* cacheSlot, Advance advanc
                 }
                 scanPointer = bodyStart;
                 lineStart = bodyLineStart;
+                dropUnusedLongNames(firstPassKey);
                 if (checkEscape()) {
                     fail(errorFailed, "User interrupted!\n");
                     return;
@@ -361,7 +365,7 @@ bool passedEnd(const ForLoop& loop, double x) {
 bool advanceFor(ForLoop& loop) {
     header* variable = findVariable(loop.name);
     if (!variable || variable->kind != loop.kind) {
-        fail(errorFailed, "Loop variable %s has been changed.\n", loop.name);
+        fail(errorFailed, "Loop variable %s has been changed.\n", nameText(loop.name));
         return false;
     }
     if (!loop.elements) {

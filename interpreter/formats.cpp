@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/text.h"
 #include "interpreter/builtin_table.h"
 #include "interpreter/function_calls.h"
 #include "interpreter/function_index.h"
@@ -16,6 +17,7 @@
 #include "interpreter/tracing.h"
 #include "interpreter/value_helpers.h"
 #include "interpreter/values.h"
+#include "platform/host.h"
 
 namespace kalix {
 
@@ -632,8 +634,11 @@ void builtinZerorounding(header* first) {
 void builtinUserformat(header* first) {
     header* value = resolveValue(first);
     if (errorCode) return;
+    // The text must be one a name can have.
     if (value->kind != kindString || isNoneMarker(value) ||
-        strlen(stringOf(value)) >= sizeof formatState.userFormat) {
+        strlen(stringOf(value)) >= sizeof formatState.userFormat ||
+        characterCount(stringOf(value), strlen(stringOf(value)), systemCodePageIsUtf8) >
+            size_t(nameCharacterLimit)) {
         reportNeed("string containing function name", "userformat");
         return;
     }

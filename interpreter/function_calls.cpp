@@ -91,7 +91,8 @@ struct Check {
 };
 
 bool refuse(const Check& c, const char* what) {
-    fail(errorFailed, "Function %s needs %s for %s\n", c.function, what, c.parameter);
+    fail(errorFailed, "Function %s needs %s for %s\n", nameText(c.function), what,
+         nameText(c.parameter));
     return false;
 }
 
@@ -200,7 +201,7 @@ bool spreadVector(Binding& b, header* argument, header* v) {
         Parameter p = readParameter(b.parameter);
         k++;
         if (columns < k) {
-            fail(errorFailed, "Vector too short in function call to %s!\n", b.name);
+            fail(errorFailed, "Vector too short in function call to %s!\n", nameText(b.name));
             return false;
         }
         double* x = matrixData(v);
@@ -256,7 +257,7 @@ bool bindPositional(Binding& b, header* argument, int i) {
     }
     if (!checkAnnotations(candidate, p, b.name)) return false;
     nameRecord(candidate, p.name, p.hash);
-    if (p.name[0] != '%') candidate->flags |= flagReferenceArgument;
+    if (nameText(p.name)[0] != '%') candidate->flags |= flagReferenceArgument;
     b.parameter = p.next;
     b.bound++;
     return true;
@@ -272,9 +273,10 @@ void printParameterList(header* function) {
             printText(", ");
             column += 2;
         }
-        printFormatted("%s%s%s", (p.flags & parameterGroupStart) ? "[" : "", p.name,
+        const char* name = nameText(p.name);
+        printFormatted("%s%s%s", (p.flags & parameterGroupStart) ? "[" : "", name,
                        (p.flags & parameterGroupEnd) ? "]" : "");
-        column += int(characterCount(p.name, std::strlen(p.name), systemCodePageIsUtf8));
+        column += int(characterCount(name, std::strlen(name), systemCodePageIsUtf8));
         if (column > lineLength - 15) {
             printText(" ..\n");
             column = 0;
@@ -300,7 +302,8 @@ bool bindRemaining(Binding& b, header* namedStart) {
         Parameter p = readParameter(b.parameter);
         b.parameter = p.next;
         if (!p.defaultRecord) {
-            fail(errorFailed, "Argument %s undefined for function %s.\n", p.name, b.name);
+            fail(errorFailed, "Argument %s undefined for function %s.\n", nameText(p.name),
+                 nameText(b.name));
             return false;
         }
         bool given = false;
@@ -318,8 +321,8 @@ bool bindRemaining(Binding& b, header* namedStart) {
     if (b.function->flags & userFunctionAllowAssigned) return true;
     for (int k = 0; k < namedCount; k++) {
         if (!named[k]) continue;
-        printFormatted("Argument %s not in parameter list of function %s.\n\n", named[k]->name,
-                       b.name);
+        printFormatted("Argument %s not in parameter list of function %s.\n\n",
+                       nameText(named[k]->name), nameText(b.name));
         printParameterList(b.function);
         errorCode = errorFailed;
         return false;
@@ -338,16 +341,17 @@ bool checkArgumentCount(header* function, header* first, int n, int s) {
         std::memcpy(builtinName, name, sizeof builtinName);
         if (callBuiltin(builtinName, n, first)) return false;
         if (minimum < 2)
-            printFormatted("Function %s needs at least one argument!\n", name);
+            printFormatted("Function %s needs at least one argument!\n", nameText(name));
         else
-            printFormatted("Function %s needs at least %d arguments!\n", name, minimum);
+            printFormatted("Function %s needs at least %d arguments!\n", nameText(name), minimum);
         fail(errorFailed, "Use: %s\n", buildFunctionHeader(function, 0));
         return false;
     }
     int c = s > 0 ? s : n;
     if (!(function->flags & userFunctionExtraArguments) && parameterCount > 0 &&
         c > parameterCount) {
-        printFormatted("Function %s needs only %d arguments (got %d)!\n", name, parameterCount, c);
+        printFormatted("Function %s needs only %d arguments (got %d)!\n", nameText(name),
+                       parameterCount, c);
         fail(errorFailed, "Use: %s\n", buildFunctionHeader(function, 0));
         return false;
     }
@@ -449,7 +453,7 @@ void printTraceback(header* function) {
     if (callDepth == 1 && !traceErrorsMode)
         printText("Try \"trace errors\" to inspect local variables after errors.\n");
     if (callDepth < tracebackDepth) {
-        printFormatted("%s:\n    ", function->name);
+        printFormatted("%s:\n    ", nameText(function->name));
         char* line = lineStart;
         if (line >= reinterpret_cast<char*>(function) && line < endOf(function))
             printFunctionLine(line, 1);
@@ -481,7 +485,7 @@ void callUserFunction(header* function, header* first, int n, int s) {
     argumentSplit = s;
     currentEpsilon = globalEpsilon;
     currentFunction = function;
-    currentFunctionName = function->name;
+    currentFunctionName = nameText(function->name);
     relaxedFunctionMode = (function->flags & userFunctionRelaxed) ? 1 : 0;
     matlabMode = (function->flags & userFunctionMatlab) ? 1 : 0;
     useGlobalMode = 0;

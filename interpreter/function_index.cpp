@@ -37,8 +37,15 @@ std::string_view recordName(const header* record) {
 
 header* lookUp(const char* name) {
     KALIX_CHECK(stateReadableByCaller());
+    size_t length = strnlen(name, nameLimit);
+    char field[storedNameSize];
+    if (length == nameLimit) {
+        name = lookupName(name, field);
+        if (!name) return nullptr;
+        length = std::strlen(name);
+    }
     if (indexStale) rebuildFunctionIndex();
-    auto found = functionIndex.find(std::string_view(name, strnlen(name, nameLimit)));
+    auto found = functionIndex.find(std::string_view(name, length));
     return found == functionIndex.end() ? nullptr
                                         : recordAt(functionsEnd - (found->second + distanceBias));
 }
@@ -126,11 +133,12 @@ header* findFunction(const char* name) {
 }
 
 header* findMapFunction(const char* name) {
-    size_t length = strnlen(name, nameLimit + 1);
-    if (length >= nameLimit + 1 || length <= 3 || std::strcmp(name + length - 3, "map") != 0)
+    const char* text = nameText(name);
+    size_t length = strnlen(text, nameTextSize);
+    if (length >= nameTextSize || length <= 3 || std::strcmp(text + length - 3, "map") != 0)
         return nullptr;
-    char base[nameLimit + 1];
-    std::memcpy(base, name, length - 3);
+    char base[nameTextSize];
+    std::memcpy(base, text, length - 3);
     base[length - 3] = 0;
     return findFunction(base);
 }

@@ -23,7 +23,7 @@ header* findStoredFunction(const char* name);
 header* findAnyFunction(const char* name);
 // As findAnyFunction; a hidden function gives null.
 header* findFunction(const char* name);
-// For "fmap": the function f; names of 33 characters or more give null.
+// For "fmap": the function f (by the texts of the names).
 header* findMapFunction(const char* name);
 
 }  // namespace kalix

@@ -2,6 +2,7 @@
 // the usage line, annotation suffixes, and the command `type`.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/text.h"
 #include "interpreter/builtin_table.h"
@@ -22,7 +23,7 @@ namespace kalix {
 namespace {
 
 constexpr size_t lineTextSize = 32766;
-constexpr size_t printedPieceLength = 60;
+constexpr size_t printedPieceLength = 60;  // characters, not bytes
 constexpr int headerParameterLimit = 5;
 
 // A text built piece by piece in a fixed buffer; longer text is cut.
@@ -93,9 +94,12 @@ char* printFunctionLine(char* line, int skipBlanks) {
     char* p = line;
     if (skipBlanks)
         while (*p == ' ' || *p == '\t') p++;
+    size_t characters = 0;
     while (!isLineEnd(*p)) {
+        size_t start = out.length;
         p = const_cast<char*>(appendToken(p, out));
-        if (out.length > printedPieceLength && !isLineEnd(*p)) {
+        characters += characterCount(text + start, out.length - start, systemCodePageIsUtf8);
+        if (characters > printedPieceLength && !isLineEnd(*p)) {
             out.append(" ...");
             printFormatted("%s\n", text);
             return p;
@@ -161,7 +165,7 @@ void appendParameters(header* function, TextBuffer& out) {
             break;
         }
         if (p.flags & parameterGroupStart) out.append("[");
-        out.append(p.name);
+        out.append(nameText(p.name));
         if (p.flags & parameterGroupEnd) out.append("]");
         out.append(getParameterTypeName(p.flags));
     }
@@ -176,7 +180,7 @@ const char* buildFunctionHeader(header* function, int withHelp) {
     out.clear();
     for (const FlagWord& w : headerWords)
         if (function->flags & w.flag) out.append(w.word);
-    out.append(function->name);
+    out.append(nameText(function->name));
     out.append(" (");
     appendParameters(function, out);
     out.append(") ");
@@ -189,6 +193,7 @@ const char* buildFunctionHeader(header* function, int withHelp) {
 
 void reportBuiltinArity(const char* name, int count) {
     const BuiltinRecord* row = findBuiltin(name, -1);
+    name = nameText(name);
     if (!row)
         printFormatted("Function %s not found.\nTry list ... to find functions!\n", name);
     else if (row->nargs == 1)
@@ -208,7 +213,7 @@ bool isBlockValue(int kind) {
 
 // Prints a default value from its (unaligned) place in the record.
 void printDefault(const Parameter& p) {
-    printFormatted("## Default for %s : ", p.name);
+    printFormatted("## Default for %s : ", nameText(p.name));
     char* top = newram;
     header* copy = pushRecordCopy(p.defaultRecord, p.defaultSize);
     if (!copy) return;
@@ -222,13 +227,12 @@ void printDefault(const Parameter& p) {
 }
 
 void describeFunction(header* function, bool afterBuiltin) {
-    if (afterBuiltin) printFormatted("\n%s is also an Kalix function.\n\n", function->name);
-    char head[64];
-    std::snprintf(head, sizeof head,
-                  (function->flags & userFunctionMap) ? "function map %s (" : "function %s (",
-                  function->name);
-    printText(head);
-    int column = int(std::strlen(head));
+    const char* name = nameText(function->name);
+    if (afterBuiltin) printFormatted("\n%s is also an Kalix function.\n\n", name);
+    std::string head = (function->flags & userFunctionMap) ? "function map " : "function ";
+    head = head + name + " (";
+    printText(head.c_str());
+    int column = int(characterCount(head.c_str(), head.size(), systemCodePageIsUtf8));
     char* entry = functionParameters(function);
     int count = functionParameterCount(function);
     for (int i = 0; i < count; i++) {
@@ -239,9 +243,10 @@ void describeFunction(header* function, bool afterBuiltin) {
             column += 2;
         }
         const char* suffix = getParameterTypeName(p.flags);
-        printFormatted("%s%s%s%s", (p.flags & parameterGroupStart) ? "[" : "", p.name, suffix,
+        const char* parameter = nameText(p.name);
+        printFormatted("%s%s%s%s", (p.flags & parameterGroupStart) ? "[" : "", parameter, suffix,
                        (p.flags & parameterGroupEnd) ? "]" : "");
-        column += int(characterCount(p.name, std::strlen(p.name), systemCodePageIsUtf8) +
+        column += int(characterCount(parameter, std::strlen(parameter), systemCodePageIsUtf8) +
                       std::strlen(suffix));
         if (column > lineLength - 15) {
             printText(" ..\n");
@@ -288,7 +293,7 @@ bool describeVariables(const char* first, bool printedBefore) {
         header* value = resolveValue(variable);
         if (errorCode) return true;
         if (printedBefore) printText("\n");
-        printFormatted("%s = ", name);
+        printFormatted("%s = ", nameText(name));
         if (!isPlainValue(value->kind)) printText("\n");
         printValue(value);
         newram = top;

@@ -241,9 +241,10 @@ bool readKeywordsAndName(Definition& d) {
 
 // The checks of the name before anything is stored.
 bool checkName(Definition& d) {
-    size_t length = std::strlen(d.name);
-    if (length > 0 && d.name[length - 1] == '$') {
-        fail(errorFailed, "Cannot name a function %s\n", d.name);
+    const char* text = nameText(d.name);
+    size_t length = std::strlen(text);
+    if (length > 0 && text[length - 1] == '$') {
+        fail(errorFailed, "Cannot name a function %s\n", text);
         return false;
     }
     skipSpaces();
@@ -257,26 +258,24 @@ bool checkName(Definition& d) {
         skipSpaces();
     }
     if (*scanPointer == '=' && scanPointer[1] != '=') {
-        fail(errorDefinition, "Error \"=\" in definition of function %s\n", d.name);
+        fail(errorDefinition, "Error \"=\" in definition of function %s\n", nameText(d.name));
         return false;
     }
     header* global = findGlobal(d.name);
     if (global && global->kind == kindString && (global->flags & flagSymbolic))
         removeGlobal(d.name);
     if (definingMaximaFunction) {
-        char hidden[32];
-        std::snprintf(hidden, sizeof hidden, "&%s", d.name);
-        std::memcpy(d.name, hidden, sizeof hidden);
+        storeName(d.name, (std::string("&") + nameText(d.name)).c_str());
         d.flags |= userFunctionHidden;
     }
     if (d.overwrite || readIntSetting("allowoverwrite", 0)) return true;
     header* existing = findFunction(d.name);
     if (existing && (existing->flags & userFunctionProtected)) {
-        fail(errorFailed, "\nTrying to overwrite protected function %s!\n", d.name);
+        fail(errorFailed, "\nTrying to overwrite protected function %s!\n", nameText(d.name));
         return false;
     }
     if (!d.comment && !definingMaximaFunction && findBuiltin(d.name, -1)) {
-        fail(errorFailed, "\nTrying to overwriting builtin function %s!\n", d.name);
+        fail(errorFailed, "\nTrying to overwriting builtin function %s!\n", nameText(d.name));
         return false;
     }
     return true;
@@ -323,7 +322,7 @@ bool readAnnotations(int32_t* flags) {
         if (errorCode) return false;
         int32_t bits = findAnnotation(word);
         if (!bits) {
-            fail(errorParameterType, "Illegal parameter type %s!\n", word);
+            fail(errorParameterType, "Illegal parameter type %s!\n", nameText(word));
             return false;
         }
         *flags |= bits;
@@ -627,13 +626,14 @@ bool prepareOneLine(Definition& d, char** resume) {
 // The definition head for Maxima: the name (without the "&" of
 // `maximafunction`) and the parameter names, "f(x,y)".
 std::string maximaHead(const Definition& d) {
-    std::string head = d.name[0] == '&' ? d.name + 1 : d.name;
+    const char* text = nameText(d.name);
+    std::string head = text[0] == '&' ? text + 1 : text;
     head += "(";
     char* entry = reinterpret_cast<char*>(d.record) + functionParametersOffset;
     for (int k = 0; k < d.parameterCount; k++) {
         Parameter p = readParameter(entry);
         if (k) head += ",";
-        head += p.name;
+        head += nameText(p.name);
         entry = p.next;
     }
     return head + ")";
@@ -642,7 +642,8 @@ std::string maximaHead(const Definition& d) {
 // Maxima forgets the old function, learns the new one and its operator form.
 void defineInMaxima(const Definition& d, const std::string& head, const std::string& body,
                     int conversion) {
-    std::string name = d.name[0] == '&' ? d.name + 1 : d.name;
+    const char* text = nameText(d.name);
+    std::string name = text[0] == '&' ? text + 1 : text;
     sendToMaxima(("kill(\"" + name + "\")$").c_str(), maximaReplyInternal, maximaAsTyped);
     if (errorCode) return;
     sendToMaxima((head + " := " + body + "$").c_str(), maximaReplyInternal, conversion);
@@ -775,9 +776,8 @@ bool finishBody(BodyReader& r) {
         const CommandRecord* row = lookupCommandName("return");
         if (row && !putCommandToken(d, row)) return false;
         if (!row && !put(d, "return", 6)) return false;
-        char text[40];
-        std::snprintf(text, sizeof text, " %s;", d.resultName);
-        if (!put(d, text, std::strlen(text))) return false;
+        std::string text = std::string(" ") + nameText(d.resultName) + ";";
+        if (!put(d, text.data(), text.size())) return false;
     }
     if (d.out != r.bodyStart && d.out[-1] != 0 && !putByte(d, 0)) return false;
     return putByte(d, endOfBody);
@@ -911,7 +911,7 @@ bool putMaximaValue(BodyReader& r) {
     if (errorCode) return false;
     header* variable = findVariable(name);
     if (!variable) {
-        printFormatted("Variable %s not found.\n", name);
+        printFormatted("Variable %s not found.\n", nameText(name));
         if (functionState != functionTopLevel) printText("Can only see global variables.\n");
         errorCode = errorFunctionEnd;
         return false;
@@ -919,7 +919,7 @@ bool putMaximaValue(BodyReader& r) {
     std::string text = convertToMaxima(variable, nullptr, 0);
     if (errorCode) return false;
     if (int64_t(text.size()) > ramend - r.d.out - 8) {
-        fail(errorFunctionEnd, "Wrong variable or memory overflow in @%s!\n", name);
+        fail(errorFunctionEnd, "Wrong variable or memory overflow in @%s!\n", nameText(name));
         return false;
     }
     return put(r.d, text.data(), text.size());
@@ -1037,7 +1037,7 @@ bool checkOperatorArity(const Definition& d) {
     if ((d.flags & (userFunctionPrefix | userFunctionPrefixLine)) && d.parameterCount != 1)
         message = "Prefix function %s must take one parameter.\n";
     if (!message) return true;
-    fail(errorFailed, message, d.name);
+    fail(errorFailed, message, nameText(d.name));
     return false;
 }
 
@@ -1071,7 +1071,7 @@ bool defineForeignFunction(Definition& d, bool multiLine) {
         return false;
     }
     if (!multiLine) {
-        fail(errorFailed, "Error in definition of %s.\n", d.name);
+        fail(errorFailed, "Error in definition of %s.\n", nameText(d.name));
         return false;
     }
     if (!writeOriginLines(d) || !copyHelpLines(d) || !startBody(d) || !putByte(d, 0) ||
@@ -1079,9 +1079,9 @@ bool defineForeignFunction(Definition& d, bool multiLine) {
         return false;
     finishRecord(d);
     if (d.python)
-        foreignEngines.definePythonFunction(d.name, d.record);
+        foreignEngines.definePythonFunction(nameText(d.name), d.record);
     else
-        foreignEngines.defineTinycFunction(d.name, d.parameterCount);
+        foreignEngines.defineTinycFunction(nameText(d.name), d.parameterCount);
     if (errorCode) return false;
     assignVariable(d.reference, d.record);
     return !errorCode;
@@ -1120,7 +1120,7 @@ bool checkNoParameters(const Definition& d) {
     if (*p == 0 || startsWith(p, "//") || startsWith(p, ":=") || startsWith(p, "&=") ||
         p != scanPointer)
         return true;
-    fail(errorFailed, "Error in definition of %s.\n", d.name);
+    fail(errorFailed, "Error in definition of %s.\n", nameText(d.name));
     return false;
 }
 

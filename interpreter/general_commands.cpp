@@ -46,7 +46,7 @@ namespace {
 
 int promptOn = 1;  // command `prompt`; nothing else reads it
 
-bool startsWithDefault(const char* name) { return std::strncmp(name, "default", 7) == 0; }
+bool startsWithDefault(const char* name) { return std::strncmp(nameText(name), "default", 7) == 0; }
 
 bool atStatementEnd() {
     char c = *scanPointer;
@@ -92,9 +92,7 @@ void removeNamedVariables(const char* command, bool inMaxima) {
     forEachName([inMaxima](const char* name) {
         removeVariable(name);
         if (!inMaxima) return;
-        char line[64];
-        std::snprintf(line, sizeof line, "remvalue(%s)$", name);
-        sendMaximaLine(line, 0);
+        sendMaximaLine((std::string("remvalue(") + nameText(name) + ")$").c_str(), 0);
     });
     if (errorCode) return;
     if (bracket) {
@@ -114,7 +112,7 @@ void remvalueCommand() { removeNamedVariables("remvalue", true); }
 
 bool clearedByClearall(const header* record) {
     return !(record->flags & flagProtected) && !startsWithDefault(record->name) &&
-           record->name[0] != '%';
+           nameText(record->name)[0] != '%';
 }
 
 void clearallCommand() {
@@ -139,7 +137,7 @@ void forgetCommand() {
         header* function = findFunction(name);
         // A symbolic function lives in Maxima too.
         if (function && (function->flags & userFunctionSymbolic) && isMaximaRunning()) {
-            std::string command = std::string("remfunction(") + name + ")";
+            std::string command = std::string("remfunction(") + nameText(name) + ")";
             askMaxima(command.c_str(), 5, 0);
         }
         removeFunction(name);
@@ -168,7 +166,7 @@ header* storeGlobalValue(const char* name) {
     header* stored = putGlobal(name, value, 0);
     newram = top;
     if (!stored && !errorCode) {
-        fail(errorFailed, "Could not allocate the global variable %s\n", name);
+        fail(errorFailed, "Could not allocate the global variable %s\n", nameText(name));
     }
     return stored;
 }
@@ -181,7 +179,7 @@ void declareGlobal(const char* name) {
     if (!target) {
         if (!assignmentFollows()) {
             fail(errorGlobalNotFound, "Global variable %s not found in \"global\" command.\n",
-                 name);
+                 nameText(name));
             return;
         }
         target = storeGlobalValue(name);
@@ -218,7 +216,7 @@ void setglobalCommand() {
         if (!record) record = findNamedRecord(functionsEnd, topEndLocal, name);
         if (!record) {
             fail(errorGlobalNotFound, "Global variable %s not found in \"setglobal\" command.\n",
-                 name);
+                 nameText(name));
             return;
         }
         record->flags |= flagSetGlobal;
@@ -229,7 +227,7 @@ void zerobaseCommand() {
     forEachName([](const char* name) {
         header* record = findVariable(name);
         if (!record) {
-            fail(errorFailed, "Variable %s not found.\n", name);
+            fail(errorFailed, "Variable %s not found.\n", nameText(name));
             return;
         }
         record->flags |= flagZeroBased;
@@ -242,7 +240,7 @@ void protectCommand() {
         if (!startsWithDefault(function->name)) function->flags |= flagProtected;
     });
     forEachRecord(functionsEnd, topEndLocal, [](header* variable) {
-        if (!startsWithDefault(variable->name) && variable->name[0] != '%')
+        if (!startsWithDefault(variable->name) && nameText(variable->name)[0] != '%')
             variable->flags |= flagProtected;
     });
     protectGlobals();
@@ -262,8 +260,8 @@ void readListText(char* text, int limit) {
 }
 
 void listCommand() {
-    char text[32];
-    readListText(text, 31);
+    char text[nameTextSize];
+    readListText(text, int(nameTextSize) - 1);
     listNames(text);
 }
 
@@ -330,7 +328,7 @@ void hexdumpCommand() {
     bool onStack = recordOnStack(record);
     unsigned long place = onStack ? static_cast<unsigned long>(start - ramstart)
                                   : static_cast<unsigned long>(reinterpret_cast<uintptr_t>(start));
-    printFormatted("\n%s at %8lx\n", name, place);
+    printFormatted("\n%s at %8lx\n", nameText(name), place);
     const auto* bytes = reinterpret_cast<const unsigned char*>(record);
     for (int64_t offset = 0; offset < record->size; offset += 16) {
         int n = record->size - offset < 16 ? int(record->size - offset) : 16;

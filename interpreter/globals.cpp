@@ -115,22 +115,32 @@ void freeList(PointerList& list) {
 }
 
 bool isListedByDefault(const char* name, const header* record) {
+    name = nameText(name);
     return !(record->flags & flagProtected) && std::strncmp(name, "default", 7) != 0 &&
            name[0] != '%';
 }
 
+// The stored names of the map whose texts hold the pattern, in the order of
+// their texts.
 std::vector<std::string> sortedNames(const auto& map, const char* pattern) {
-    std::vector<std::string> names;
-    for (const auto& entry : map)
-        if (!*pattern || entry.first.find(pattern) != std::string::npos)
-            names.push_back(entry.first);
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const auto& entry : map) {
+        std::string text = nameText(entry.first.c_str());
+        if (!*pattern || text.find(pattern) != std::string::npos)
+            names.emplace_back(std::move(text), entry.first);
+    }
     std::sort(names.begin(), names.end());
-    return names;
+    std::vector<std::string> stored;
+    for (auto& name : names) stored.push_back(std::move(name.second));
+    return stored;
 }
 
 }  // namespace
 
 header* findGlobal(const char* name) {
+    char field[storedNameSize];
+    name = lookupName(name, field);
+    if (!name) return nullptr;
     std::string_view key = globalKey(name);
     RecentLookup& slot = recentSlot(key);
     if (isRecent(slot, key)) return slot.record;
@@ -147,7 +157,7 @@ header* copyGlobalToStack(const char* name) {
     header* stored = findGlobal(name);
     if (!stored) return nullptr;
     if (stored->size >= ramend - newram) {
-        fail(errorFailed, "Out of stack space for global variable %s\n", name);
+        fail(errorFailed, "Out of stack space for global variable %s\n", nameText(name));
         return nullptr;
     }
     header* copy = recordAt(newram);
@@ -159,11 +169,9 @@ header* copyGlobalToStack(const char* name) {
 
 header* putGlobal(const char* name, const header* record, int32_t extraFlags) {
     // The name may lie in the record, which is about to be overwritten.
-    char keyText[sizeof(header::name)];
-    std::string_view key = globalKey(name);
-    std::memcpy(keyText, key.data(), key.size());
-    keyText[key.size()] = 0;
-    key = std::string_view(keyText, key.size());
+    char keyText[storedNameSize];
+    storeName(keyText, name);
+    std::string_view key = globalKey(keyText);
     auto found = globalVariables.find(key);
     if (!hasSoundSize(record)) {
         fail(errorFailed, "Out of RAM for global variable.\n");
@@ -193,7 +201,7 @@ header* putGlobal(const char* name, const header* record, int32_t extraFlags) {
                 storeChanged();
             } catch (const std::bad_alloc&) {
                 std::free(stored);
-                fail(errorFailed, "Could not generate global variable %s!", keyText);
+                fail(errorFailed, "Could not generate global variable %s!", nameText(keyText));
                 return nullptr;
             }
         }
@@ -204,6 +212,9 @@ header* putGlobal(const char* name, const header* record, int32_t extraFlags) {
 }
 
 void removeGlobal(const char* name) {
+    char field[storedNameSize];
+    name = lookupName(name, field);
+    if (!name) return;
     auto found = globalVariables.find(globalKey(name));
     if (found == globalVariables.end()) return;
     retireBlock(found->second.record);
@@ -222,6 +233,21 @@ void clearGlobals() {
 
 void releaseRetiredGlobals() { freeRetiredBlocks(); }
 
+void keepGlobalNames(LongNameSweep& sweep) {
+    for (const auto& entry : globalVariables) {
+        sweep.keep(entry.first.c_str());
+        sweep.keepIn(entry.second.record, size_t(entry.second.record->size));
+    }
+    // Retired blocks are not looked at: a record that still reaches one
+    // names the variable itself, and what else reached it ran in a
+    // statement that has ended.
+    for (const auto& entry : globalLists) {
+        sweep.keep(entry.first.c_str());
+        for (int32_t i = 0; i < entry.second.count; i++)
+            sweep.keepIn(entry.second.items[i], size_t(entry.second.items[i]->size));
+    }
+}
+
 void clearUnprotectedGlobals() {
     for (auto it = globalVariables.begin(); it != globalVariables.end();) {
         if (isListedByDefault(it->first.c_str(), it->second.record)) {
@@ -239,9 +265,11 @@ void protectGlobals() {
 }
 
 PointerList* findGlobalList(const char* name) {
-    auto found = globalLists.find(globalKey(name));
+    char field[storedNameSize];
+    const char* stored = lookupName(name, field);
+    auto found = stored ? globalLists.find(globalKey(stored)) : globalLists.end();
     if (found == globalLists.end()) {
-        fail(errorFailed, "Global list %s not found\n", name);
+        fail(errorFailed, "Global list %s not found\n", nameText(name));
         return nullptr;
     }
     return &found->second;
@@ -250,7 +278,7 @@ PointerList* findGlobalList(const char* name) {
 int listGlobalLists(const char* pattern) {
     int count = 0;
     for (const std::string& name : sortedNames(globalLists, pattern)) {
-        printFormatted("%sglobal list\n", nameColumn(name.c_str()).c_str());
+        printFormatted("%sglobal list\n", nameColumn(nameText(name.c_str())).c_str());
         count++;
         if (checkEscape()) break;
     }
@@ -452,7 +480,9 @@ void builtinGlist(header* first) {
         fail(errorFailed, "Out of RAM in globalput.\n");
         return;
     }
-    std::string_view key = globalKey(name);
+    char field[storedNameSize];
+    storeName(field, name);
+    std::string_view key = globalKey(field);
     auto found = globalLists.find(key);
     if (found != globalLists.end()) {
         freeList(found->second);
@@ -536,7 +566,9 @@ void builtinGlistlength(header* first) {
 void builtinGlistremove(header* first) {
     const char* name = readNameArgument(first, "list name", "glistremove");
     if (!name) return;
-    auto found = globalLists.find(globalKey(name));
+    char field[storedNameSize];
+    name = lookupName(name, field);
+    auto found = name ? globalLists.find(globalKey(name)) : globalLists.end();
     if (found != globalLists.end()) {
         freeList(found->second);
         globalLists.erase(found);

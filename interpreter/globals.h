@@ -40,6 +40,8 @@ void clearGlobals();
 // Frees the blocks of replaced and removed globals. Only when no statement
 // is under way: the end of a top-level statement, or a (re)start.
 void releaseRetiredGlobals();
+// Keeps the long names the globals and the lists use (stored_names.h).
+void keepGlobalNames(LongNameSweep& sweep);
 // `clearall`: removes every global that is not protected and whose name
 // begins neither with "default" nor with "%".
 void clearUnprotectedGlobals();

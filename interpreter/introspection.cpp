@@ -184,7 +184,7 @@ void builtinName(header* argument) {
     if (errorCode) return;
     char name[sizeof target->name + 1] = {};
     if (target) std::memcpy(name, target->name, sizeof target->name);
-    header* result = pushCString(name);
+    header* result = pushCString(nameText(name));
     if (!errorCode) moveResult(argument, result);
 }
 

@@ -26,6 +26,7 @@
 #include "interpreter/scanner.h"
 #include "interpreter/stack_block.h"
 #include "interpreter/statement_cache.h"
+#include "interpreter/stored_names.h"
 #include "interpreter/tracing.h"
 #include "interpreter/value_helpers.h"
 #include "interpreter/variables.h"
@@ -160,6 +161,8 @@ int runInterpreterLoop(int argc, char** argv) {
             }
             matlabMode = matlabModeSetting;
             if (traceState < 0) traceState = 0;
+            // No statement runs: only the stack and the stores hold names.
+            dropUnusedLongNames(0);
         }
         closeForeignEngines();
         // A script that failed ends here instead of starting over.

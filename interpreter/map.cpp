@@ -33,7 +33,7 @@ struct Mapped {
 
 // What is called for each element.
 struct Callee {
-    char name[33] = "";
+    char name[storedNameSize] = "";  // stored form
     header* function = nullptr;
     const BuiltinRecord* builtin = nullptr;
 };
@@ -294,7 +294,8 @@ int mappedCount(const Callee& callee, const std::vector<header*>& arguments, int
     } else if (callee.function && functionSemicolonPosition(callee.function) > 0) {
         mapped = functionSemicolonPosition(callee.function);
         if (count < mapped) {
-            fail(errorFailed, "Function %s needs at least %d arguments.\n", callee.name, mapped);
+            fail(errorFailed, "Function %s needs at least %d arguments.\n", nameText(callee.name),
+                 mapped);
             return 0;
         }
     }
@@ -312,7 +313,8 @@ void runMap(header* first, header* arguments, Callee& callee, bool mapCall, int 
     for (char* p = reinterpret_cast<char*>(arguments); p < top; p += recordAt(p)->size)
         records.push_back(recordAt(p));
     if (records.empty()) {
-        fail(errorFailed, "Map needs arguments for function %s.\n", mapCall ? callee.name : "");
+        fail(errorFailed, "Map needs arguments for function %s.\n",
+             mapCall ? nameText(callee.name) : "");
         return;
     }
     if (records.size() > size_t(maxMapArguments))
@@ -377,7 +379,9 @@ void builtinMap(header* first) {
     if (errorCode) return;
     if (name->kind != kindString)
         return fail(errorFailed, "Map needs a string as first argument.\n");
-    std::strncpy(callee.name, stringOf(name), sizeof callee.name - 1);
+    // A text that names nothing stored finds no callee.
+    if (const char* stored = lookupName(stringOf(name), callee.name); stored != callee.name)
+        std::strcpy(callee.name, stored ? stored : "");
     newram = top;
     int semicolon = semicolonPosition >= 1 ? semicolonPosition - 1 : 0;
     runMap(first, recordAt(arguments), callee, false, semicolon);

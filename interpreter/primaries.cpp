@@ -315,7 +315,7 @@ header* spreadCollectionCall(header* collection, Arguments& arguments) {
 void callOrIndex(const char* name, header* target, const Arguments& arguments, int origin) {
     semicolonPosition = arguments.semicolon;
     if (callBuiltin(name, arguments.values, arguments.first)) return;
-    if (callDllFunction(name, arguments.positional, arguments.first)) return;
+    if (callDllFunction(nameText(name), arguments.positional, arguments.first)) return;
     if (target) {
         indexParentheses(arguments.positional, target, arguments.first, 1, arguments.semicolon,
                          origin);
@@ -325,7 +325,7 @@ void callOrIndex(const char* name, header* target, const Arguments& arguments, i
     reportBuiltinArity(name, arguments.values);
 }
 
-// "_name(...)": builtins and DLL functions only.
+// "_name(...)": builtins and DLL functions only; `name` is the text.
 void callUnderscoreName(const char* name, const Arguments& arguments) {
     const char* builtinName = name + 1;
     if (arguments.bracket == '(') {
@@ -345,8 +345,8 @@ bool callWithBrackets(const char* name, Arguments& arguments) {
     bool mapCall = false;
     int origin = 0;
     header* variable = nullptr;
-    if (arguments.bracket == '(' && hasPrefix(name, "py$")) {
-        callPythonFunction(name + 3, arguments.positional, arguments.first);
+    if (arguments.bracket == '(' && hasPrefix(nameText(name), "py$")) {
+        callPythonFunction(nameText(name) + 3, arguments.positional, arguments.first);
         return true;
     }
     variable = findVariable(name);
@@ -393,7 +393,7 @@ bool callWithBrackets(const char* name, Arguments& arguments) {
         indexParentheses(arguments.positional, target, arguments.first, 2, arguments.semicolon,
                          origin);
     } else {
-        fail(errorNotVariable, "%s is not a variable!\n", name);
+        fail(errorNotVariable, "%s is not a variable!\n", nameText(name));
     }
     return true;
 }
@@ -424,8 +424,8 @@ bool evaluateName() {
             &arguments.semicolon, arguments.bracket == '(' ? ')' : ']', &arguments.values);
         if (errorCode) return false;
     }
-    if (name[0] == '_') {
-        callUnderscoreName(name, arguments);
+    if (nameText(name)[0] == '_') {
+        callUnderscoreName(nameText(name), arguments);
         return true;
     }
     if (arguments.bracket) return callWithBrackets(name, arguments);
@@ -519,8 +519,8 @@ header* findFunctionAtScan(int* length) {
     const char* p = scanPointer;
     if (!isLetterAt(p)) return nullptr;
     int n = int(endOfName(p) - p);
-    if (n > 30) return nullptr;
-    char name[32];
+    if (n >= int(nameTextSize)) return nullptr;
+    char name[nameTextSize];
     std::memcpy(name, p, size_t(n));
     name[n] = 0;
     header* function = findFunction(name);
@@ -541,7 +541,7 @@ bool applyUserOperator(char* entry, bool strong) {
         else
             evaluateExpression();
         if (errorCode) {
-            printFormatted("Operator %s expects second argument.\n", function->name);
+            printFormatted("Operator %s expects second argument.\n", nameText(function->name));
             return true;
         }
         callUserFunction(function, recordAt(entry), 2, 2);
@@ -698,7 +698,7 @@ bool readSwitchArgument() {
     if (c == '=') {
         header* variable = findVariable(name);
         if (!variable) {
-            fail(errorFailed, "Variable %s not found.\n", name);
+            fail(errorFailed, "Variable %s not found.\n", nameText(name));
             return true;
         }
         header* reference = pushReference(variable, name);
@@ -740,7 +740,7 @@ void bindUnboundArgument(char* argument) {
     if (function && (function->flags & userFunctionSymbolic)) {
         if (parameterCount(function) < 1) return;
         newram = argument;
-        pushCString(name);
+        pushCString(nameText(name));
         return;
     }
     newram = argument;
@@ -749,8 +749,8 @@ void bindUnboundArgument(char* argument) {
         return;
     }
     if (callBuiltin(name, 0, recordAt(argument))) return;
-    if (callDllFunction(name, 0, recordAt(argument))) return;
-    fail(errorFailed, "Variable or function %s not found.\n", name);
+    if (callDllFunction(nameText(name), 0, recordAt(argument))) return;
+    fail(errorFailed, "Variable or function %s not found.\n", nameText(name));
 }
 
 bool isUnboundName(char* argument) {

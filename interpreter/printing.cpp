@@ -368,7 +368,7 @@ std::string nameColumn(const char* name) {
 }
 
 void describeVariable(header* value) {
-    std::string column = nameColumn(value->name);
+    std::string column = nameColumn(nameText(value->name));
     const char* name = column.c_str();
     double* x = reinterpret_cast<double*>(dataOf(value));
     switch (value->kind) {
@@ -434,15 +434,16 @@ void describeVariable(header* value) {
 // --- listings -------------------------------------------------------------------
 
 static bool hiddenByDefault(const header* value) {
-    return (value->flags & flagProtected) || strncmp(value->name, "default", 6) == 0 ||
-           value->name[0] == '%';
+    const char* name = nameText(value->name);
+    return (value->flags & flagProtected) || strncmp(name, "default", 6) == 0 || name[0] == '%';
 }
 
 int listVariables(const char* text) {
     int count = 0;
     for (char* p = startlocal; p < endlocal; p += recordAt(p)->size) {
         header* value = recordAt(p);
-        bool shown = text[0] ? strstr(value->name, text) != nullptr : !hiddenByDefault(value);
+        bool shown =
+            text[0] ? strstr(nameText(value->name), text) != nullptr : !hiddenByDefault(value);
         if (shown) {
             describeVariable(value);
             count++;
@@ -464,8 +465,10 @@ int listVariables(const char* text) {
 
 constexpr size_t maxListedNames = 10000;
 
-static bool listedName(const char* name, const char* text) {
-    return name[0] && name[0] != '%' && strstr(name, text) != nullptr;
+// The text of a stored name when the listing shows it, else null.
+static const char* listedName(const char* stored, const char* text) {
+    const char* name = nameText(stored);
+    return name[0] && name[0] != '%' && strstr(name, text) != nullptr ? name : nullptr;
 }
 
 static bool nameLess(const char* a, const char* b) { return compareStrings(a, b) < 0; }
@@ -501,8 +504,9 @@ static std::vector<const char*> functionNames(const char* text) {
     for (char* p = ramstart; p < functionsEnd && names.size() < maxListedNames;
          p += recordAt(p)->size) {
         header* function = recordAt(p);
-        if (function->kind == kindFunction && listedName(function->name, text))
-            names.push_back(function->name);
+        const char* name =
+            function->kind == kindFunction ? listedName(function->name, text) : nullptr;
+        if (name) names.push_back(name);
     }
     for (int k = 0; k < builtinCount; k++)
         if (strstr(builtinTable[k].name, text)) names.push_back(builtinTable[k].name);
@@ -515,13 +519,13 @@ static std::vector<const char*> variableNames(const char* text) {
     for (char* p = startlocal; p < newram && names.size() < maxListedNames;
          p += recordAt(p)->size) {
         header* value = recordAt(p);
-        if (value->kind != kindFunction && listedName(value->name, text))
-            names.push_back(value->name);
+        const char* name = value->kind != kindFunction ? listedName(value->name, text) : nullptr;
+        if (name) names.push_back(name);
     }
     // Top-level variables live in the global store.
     for (header* value : globalRecords())
-        if (names.size() < maxListedNames && listedName(value->name, text))
-            names.push_back(value->name);
+        if (const char* name = listedName(value->name, text); name && names.size() < maxListedNames)
+            names.push_back(name);
     std::sort(names.begin(), names.end(), nameLess);
     return names;
 }

@@ -12,6 +12,7 @@
 #include "interpreter/main_loop.h"
 #include "interpreter/output.h"
 #include "interpreter/stack.h"
+#include "interpreter/stored_names.h"
 #include "interpreter/tracing.h"
 #include "platform/host.h"
 
@@ -257,29 +258,43 @@ bool nameCharBefore(const char* start, const char* p) {
     return nameCharLength(start + previousCharacter(start, size_t(p - start), true)) != 0;
 }
 
-// Stores one character of `length` bytes at `buffer[n]`; returns the new
-// length, or -1 (with the error) when the name is full. A character is
-// stored whole or not at all.
-static int storeNameChar(char* buffer, int size, int n, const char* c, int length, int report) {
-    if (n + length <= size - 1) {
-        for (int k = 0; k < length; k++) buffer[n++] = c[k];
-        buffer[n] = 0;
-        if (n < size - 1) return n;
+// A name or file name while it is read: at most `characterLimit`
+// characters and `size` - 2 bytes. A character is stored whole or not at
+// all.
+struct NameSink {
+    char* buffer;
+    int size;
+    int characterLimit;
+    int report;
+    int bytes = 0;
+    int characters = 0;
+
+    NameSink(char* buffer, int size, int characterLimit, int report)
+        : buffer(buffer), size(size), characterLimit(characterLimit), report(report) {
+        buffer[0] = 0;
     }
-    buffer[n] = 0;
-    if (report) printText("Name too long!\n");
-    errorCode = errorName;
-    return -1;
-}
+    // Stores one character of `length` bytes; false (with the error) when
+    // the name is full.
+    bool add(const char* c, int length) {
+        if (characters < characterLimit && bytes + length <= size - 2) {
+            std::memcpy(buffer + bytes, c, size_t(length));
+            bytes += length;
+            buffer[bytes] = 0;
+            characters++;
+            return true;
+        }
+        if (report) printText("Name too long!\n");
+        errorCode = errorName;
+        return false;
+    }
+};
 
 // A name in double quotes: up to the closing quote or the end of the line.
-static void scanQuotedName(char* buffer, int size, int report) {
-    int n = 0;
-    buffer[0] = 0;
+static void scanQuotedName(NameSink& sink) {
     scanPointer++;
     while (*scanPointer && *scanPointer != '"') {
         int length = characterLength(scanPointer, systemCodePageIsUtf8);
-        if ((n = storeNameChar(buffer, size, n, scanPointer, length, report)) < 0) return;
+        if (!sink.add(scanPointer, length)) return;
         scanPointer += length;
     }
     if (*scanPointer == '"') scanPointer++;
@@ -289,30 +304,25 @@ static void reportNameExpected() {
     printFormatted("Name expected at: %s!\n", textAtPosition(scanPointer));
 }
 
-// Any name: quoted, beginning with "_", "%" or a backslash, holding "__",
-// escapes or letters beyond ASCII, or too long.
-[[gnu::noinline]] static void scanAnyName(char* buffer, int size, int report) {
+// The text of any name: beginning with "_", "%" or a backslash, holding
+// "__", escapes or letters beyond ASCII, or too long.
+static void scanNameText(NameSink& sink) {
     const char* p = scanPointer;
-    if (*p == '"') {
-        scanQuotedName(buffer, size, report);
-        return;
-    }
-    int n = 0;
-    buffer[0] = 0;
     char c = *p;
     if (!isLetterAt(p) && c != '_' && c != '%' && c != '\\') {
-        if (report) reportNameExpected();
+        if (sink.report) reportNameExpected();
         errorCode = errorName;
         return;
     }
+    bool room = true;
     if (p[0] == '_' && p[1] == '_') {
-        n = storeNameChar(buffer, size, n, "_", 1, report);
+        room = sink.add("_", 1);
         p += 2;
     } else if (c == '_' || c == '%') {
-        n = storeNameChar(buffer, size, n, p, 1, report);
+        room = sink.add(p, 1);
         p++;
     }
-    while (n >= 0) {
+    while (room) {
         const char* character = p;
         auto u = static_cast<unsigned char>(*p);
         int length = 1;
@@ -332,50 +342,60 @@ static void reportNameExpected() {
         } else {
             break;
         }
-        n = storeNameChar(buffer, size, n, character, length, report);
+        room = sink.add(character, length);
     }
     scanPointer = const_cast<char*>(p);
+}
+
+// Any name other than a short run of ASCII letters and digits: its text,
+// then its stored form.
+[[gnu::noinline]] static void scanAnyName(char* buffer, int report) {
+    // The limit of bytes keeps one byte free.
+    char text[nameTextSize + 1];
+    NameSink sink(text, int(sizeof text), nameCharacterLimit, report);
+    if (*scanPointer == '"')
+        scanQuotedName(sink);
+    else
+        scanNameText(sink);
+    storeName(buffer, text);
 }
 
 // Most names are ASCII letters, digits and "$": they are read here, with
 // no call (so no registers to save) and the scan position kept local (the
 // stores into the buffer would make the compiler write it back each time).
 // Anything else is read again by scanAnyName.
-void scanNameN(char* buffer, int size, int report) {
+void scanName(char* buffer, int report) {
     const char* p = scanPointer;
     auto u = static_cast<unsigned char>(*p);
     if (u < 0x80 && isAsciiLetter(u)) {
         int n = 0;
-        for (; n < size - 2; n++, p++) {
+        for (; n < nameCharacterLimit; n++, p++) {
             u = static_cast<unsigned char>(*p);
             if (u >= 0x80 || !(isAsciiLetter(u) || isDigit(u) || u == '$')) break;
             buffer[n] = char(u);
         }
-        if (n < size - 2 && u < 0x80 && u != '_' && u != '\\') {
+        if (n < nameCharacterLimit && u < 0x80 && u != '_' && u != '\\') {
             buffer[n] = 0;
             scanPointer = const_cast<char*>(p);
             return;
         }
     }
-    scanAnyName(buffer, size, report);
+    scanAnyName(buffer, report);
 }
 
-void scanName(char* buffer, int report) { scanNameN(buffer, 32, report); }
-
 void scanFileName(char* buffer, int size) {
+    NameSink sink(buffer, size, size, 1);
     if (*scanPointer == '"') {
-        scanQuotedName(buffer, size, 1);
+        scanQuotedName(sink);
         return;
     }
-    int n = 0;
-    buffer[0] = 0;
     for (;;) {
         unsigned char c = static_cast<unsigned char>(*scanPointer);
         if (c <= ' ' || c == ',' || c == ';' || c >= 0x80) break;
-        if ((n = storeNameChar(buffer, size, n, scanPointer, 1, 1)) < 0) return;
+        if (!sink.add(scanPointer, 1)) return;
         scanPointer++;
     }
-    if (n == 0) {
+    if (sink.bytes == 0) {
         reportNameExpected();
         errorCode = errorName;
     }

@@ -162,10 +162,10 @@ inline int skipBlanks(int crossLines = 0) {
 // Blanks and tabs only; returns whether any were skipped.
 int skipSpaces();
 
-// A name into `buffer` of `size` bytes (at most size - 2 characters).
-// On failure the name is empty and errorCode is 11; `report` prints the
+// A name of at most 30 characters, in its stored form (stored_names.h),
+// into `buffer` of 32 bytes. Without one the name is empty and errorCode
+// is 11; past 30 characters errorCode is 11 too; `report` prints the
 // message.
-void scanNameN(char* buffer, int size, int report);
 void scanName(char* buffer, int report = 1);
 // A file name: quoted, or up to a blank, ",", ";" or a control byte.
 void scanFileName(char* buffer, int size);

@@ -67,14 +67,20 @@ int hasSuffix(const char* text, const char* suffix) {
     return m <= n && std::memcmp(text + n - m, suffix, m) == 0;
 }
 
-// Copies and hashes in one pass: every push names its record.
+// Copies and hashes in one pass: every push names its record. A name that
+// does not fit the field is a text: its stored form is taken.
 void setRecordName(header* record, const char* name) {
     std::memset(record->name, 0, sizeof record->name);
     int32_t hash = 0;
     if (name) {
-        for (size_t i = 0; i < sizeof record->name - 1 && name[i]; i++) {
+        size_t i = 0;
+        for (; i < sizeof record->name - 1 && name[i]; i++) {
             record->name[i] = name[i];
             hash ^= static_cast<int32_t>(static_cast<signed char>(name[i]));
+        }
+        if (name[i]) {
+            storeName(record->name, name);
+            hash = hashName(record->name);
         }
     }
     record->hash = hash;
@@ -620,7 +626,11 @@ header* findNamedRecord(char* from, char* to, const char* name) {
     size_t length = 0;
     int32_t hash = 0;
     for (; name[length]; length++) {
-        if (length == sizeof header::name - 1) return nullptr;
+        if (length == sizeof header::name - 1) {
+            char field[storedNameSize];
+            const char* stored = lookupName(name, field);
+            return stored ? findNamedRecord(from, to, stored) : nullptr;
+        }
         hash ^= static_cast<int32_t>(static_cast<signed char>(name[length]));
     }
     for (char* p = from; p + headerSize <= to;) {

@@ -13,13 +13,15 @@
 #include <iterator>
 
 #include "interpreter/state.h"
+#include "interpreter/stored_names.h"
 #include "interpreter/type_names.h"
 
 // The record head, fixed to the byte: external libraries and compiled C
 // functions receive records in this layout.
 //   0  size   whole record in bytes, a multiple of 8; the next record follows
-//   8  name   NUL-terminated variable or argument name; empty for temporaries
-//  40  hash   XOR of the name's bytes, each sign-extended (`hashName`)
+//   8  name   NUL-terminated variable or argument name in its stored form
+//             (a long name is a key: stored_names.h); empty for temporaries
+//  40  hash   XOR of the stored name's bytes, each sign-extended (`hashName`)
 //  44  kind   `ValueKind`
 //  48  flags  `HeaderFlags`; 0 when pushed
 //  52  extra  not written by the stack operations

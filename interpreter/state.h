@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "interpreter/stored_names.h"
 #include "numerics/accumulators.h"
 
 struct header;
@@ -231,9 +232,11 @@ struct FormatState {
     char scalarFormat[16] = "%0.12g";  // also the pattern of a real joined to a string
     double scalarSmallLimit = 1e-10;
     double scalarLargeLimit = 1e10;
-    int denseOutput = 2;       // 0: rows in columns; 1..10: dense rows, blanks between entries
-    int zeroRounding = 0;      // tiny values print as 0
-    char userFormat[40] = "";  // user function formatting each number, or empty
+    int denseOutput = 2;   // 0: rows in columns; 1..10: dense rows, blanks between entries
+    int zeroRounding = 0;  // tiny values print as 0
+    // The name of the user function formatting each number (a name's text
+    // of up to 30 characters), or empty.
+    char userFormat[nameTextSize] = "";
     // The [total, digits] pair each mode builtin set last; returned by its
     // next call.
     double formatPair[2] = {10, 5};

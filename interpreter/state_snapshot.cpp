@@ -18,8 +18,6 @@ std::mutex publishMutex;
 // Written by the computation thread, read by any thread, under publishMutex.
 std::shared_ptr<const StateSnapshot> published;
 
-constexpr size_t nameLimit = sizeof header::name;
-
 bool byName(const std::pair<std::string, std::string>& entry, const std::string& name) {
     return entry.first < name;
 }
@@ -38,11 +36,9 @@ const std::string* StateSnapshot::aliasTarget(const std::string& name) const {
 }
 
 bool StateSnapshot::findsFunction(const std::string& name) const {
-    // The index compares at most the stored length of a name.
-    auto stored = [this](const std::string& n) { return hintOf(n.substr(0, nameLimit)); };
-    if (stored(name)) return true;
+    if (hintOf(name)) return true;
     const std::string* target = aliasTarget(name);
-    return target && stored(*target);
+    return target && hintOf(*target);
 }
 
 StateSnapshot takeStateSnapshot() {
@@ -52,8 +48,7 @@ StateSnapshot takeStateSnapshot() {
     for (int k = 1; k <= functionKeyCount; k++) copy.functionKeys[size_t(k)] = functionKeyTexts[k];
     for (char* p = ramstart; p && p < functionsEnd; p += recordAt(p)->size) {
         const header* record = recordAt(p);
-        if (record->kind == kindFunction)
-            copy.functionNames.emplace_back(record->name, strnlen(record->name, nameLimit));
+        if (record->kind == kindFunction) copy.functionNames.emplace_back(nameText(record->name));
     }
     std::vector<std::string> names = copy.functionNames;
     std::sort(names.begin(), names.end());

@@ -19,8 +19,8 @@ struct StateSnapshot {
     int yacasMode = 0;
     // The function-key texts, slot k for key k (slot 0 unused).
     std::array<std::string, functionKeyCount + 1> functionKeys;
-    // The names in the function area, newest first (a name stored twice
-    // is there twice), and the usage line with the help text of the
+    // The names in the function area as texts, newest first (a name stored
+    // twice is there twice), and the usage line with the help text of the
     // function each name finds.
     std::vector<std::string> functionNames;
     std::vector<std::pair<std::string, std::string>> functionHints;  // sorted by name

@@ -36,7 +36,7 @@ char* lineEnd(char* p) {
 // "f: " and the line; a long line in pieces, each but the last ending in
 // " ...".
 void showLine(char* line) {
-    printFormatted("%s: ", currentFunction ? currentFunction->name : "");
+    printFormatted("%s: ", currentFunction ? nameText(currentFunction->name) : "");
     char* end = lineEnd(line);
     for (char* p = printFunctionLine(line, 1); p < end;) p = printFunctionLine(p, 1);
 }
@@ -92,14 +92,14 @@ bool actOnKey(int keyCode) {
 void toggleFunctionTrace(const char* name) {
     header* function = findFunction(name);
     if (!function) {
-        fail(errorTraceUnknownFunction, "Function %s not found!\n", name);
+        fail(errorTraceUnknownFunction, "Function %s not found!\n", nameText(name));
         return;
     }
     function->flags ^= userFunctionTraced;
     if (function->flags & userFunctionTraced)
-        printFormatted("Tracing %s\n", name);
+        printFormatted("Tracing %s\n", nameText(name));
     else
-        printFormatted("No longer tracing %s\n", name);
+        printFormatted("No longer tracing %s\n", nameText(name));
 }
 
 void clearAllTraceFlags() {
@@ -118,8 +118,8 @@ void traceCommand() {
     if (c == 0 || c == ';' || c == ',') {
         traceState = traceState ? 0 : 1;
     } else {
-        char word[64];
-        scanNameN(word, sizeof word, 1);
+        char word[32];
+        scanName(word);
         if (errorCode) return;
         if (std::strcmp(word, "off") == 0) {
             traceState = traceErrorsMode = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/settings.h"
+#include "base/text.h"
 #include "interpreter/builtin_table.h"
 #include "interpreter/engine_services.h"
 #include "interpreter/evaluator.h"
@@ -19,6 +20,7 @@
 #include "interpreter/tracing.h"
 #include "interpreter/value_helpers.h"
 #include "interpreter/variables.h"
+#include "platform/host.h"
 
 namespace kalix {
 
@@ -125,7 +127,7 @@ header* pushErrorString(const char* text) {
 }
 
 void reportUnknownVariable(const char* name, const char* evaluateHint) {
-    printFormatted("Variable %s not found!\n", name);
+    printFormatted("Variable %s not found!\n", nameText(name));
     if (functionState != functionTopLevel) {
         const char* function = currentFunctionName ? currentFunctionName : "";
         if (std::strcmp(function, "evaluate") == 0)
@@ -147,7 +149,7 @@ header* resolveUnboundName(const char* name) {
         return pushErrorString("Error");
     }
     if (function->flags & userFunctionSymbolic) {
-        pushCString(name);
+        pushCString(nameText(name));
         return recordAt(old);
     }
     callUserFunction(function, recordAt(old), 0, 0);
@@ -262,7 +264,7 @@ bool readBraceIndex(header* index, int* k) {
 header* findBraceVariable(const char* name, header** value) {
     header* variable = findVariable(name);
     if (!variable) {
-        fail(errorBraceNotVariable, "%s not a variable!\n", name);
+        fail(errorBraceNotVariable, "%s not a variable!\n", nameText(name));
         return nullptr;
     }
     *value = resolveValue(variable);
@@ -290,7 +292,7 @@ header* braceElementOfMatrix(header* matrix, int k) {
 }
 
 void reportBraceKind(const char* name) {
-    fail(errorBraceVariable, "%s not a variable of proper type for {}!\n", name);
+    fail(errorBraceVariable, "%s not a variable of proper type for {}!\n", nameText(name));
 }
 
 }  // namespace
@@ -366,10 +368,11 @@ namespace {
 
 // Calls the function a string names, or evaluates the string.
 void callStringFunction(header* text, int n, header* first, int m) {
-    const char* name = stringOf(text);
-    if (std::strlen(name) < 32) {
-        char buffer[32];
-        std::strcpy(buffer, name);
+    // The name is copied: the string may move.
+    char buffer[storedNameSize];
+    const char* name = lookupName(stringOf(text), buffer);
+    if (name) {
+        if (name != buffer) std::strcpy(buffer, name);
         header* function = findFunction(buffer);
         if (function && (function->flags & userFunctionMap)) {
             callMapFunction(first, buffer, m);
@@ -386,7 +389,7 @@ void callStringFunction(header* text, int n, header* first, int m) {
         }
         semicolonPosition = m;
         if (callBuiltin(buffer, n, first)) return;
-        if (callDllFunction(buffer, n, first)) return;
+        if (callDllFunction(nameText(buffer), n, first)) return;
     }
     evaluateString(text, first, n, m);
 }
@@ -506,7 +509,7 @@ void indexParentheses(int n, header* indexed, header* first, int bracketKind, in
                 header* result = selectSubmatrix(value, rows, columns, origin);
                 if (!errorCode) moveResult(first, result);
             } else {
-                fail(errorNotMatrix, "%s is not a matrix!\n", indexed->name);
+                fail(errorNotMatrix, "%s is not a matrix!\n", nameText(indexed->name));
             }
         }
     }
@@ -518,7 +521,7 @@ void indexParentheses(int n, header* indexed, header* first, int bracketKind, in
 namespace {
 
 // Parameter names of an anonymous function "@(a, b) expression": fills
-// `names` (32 bytes each) and returns their number and the expression's
+// `names` (stored forms) and returns their number and the expression's
 // start, or -1 when the list is malformed.
 int scanAnonymousParameters(const char* text, char names[][32], int maximum,
                             const char** expression) {
@@ -529,11 +532,15 @@ int scanAnonymousParameters(const char* text, char names[][32], int maximum,
         if (*p == ')' && count == 0) break;
         const char* end = endOfName(p);
         size_t length = size_t(end - p);
-        if (length == 0 || length > 30) return -1;
-        if (count < maximum) {
-            std::memcpy(names[count], p, length);
-            names[count][length] = 0;
-        }
+        if (length == 0 || length >= nameTextSize ||
+            characterCount(p, length, systemCodePageIsUtf8) > size_t(nameCharacterLimit))
+            return -1;
+        char text[nameTextSize];
+        std::memcpy(text, p, length);
+        text[length] = 0;
+        char field[storedNameSize];
+        storeName(field, text);
+        if (count < maximum) std::memcpy(names[count], field, storedNameSize);
         p = end;
         count++;
         while (*p == ' ' || *p == '\t') p++;

@@ -46,10 +46,21 @@ static header* findReferenceArgument(const char* name) {
 }
 
 header* findVariable(const char* name) {
-    size_t length = 0;
-    while (name[length]) length++;
-    bool dollar = length > 0 && name[length - 1] == '$';
-    if (length > 2 && dollar && name[length - 2] == '$') return findGlobal(name);
+    size_t length = strnlen(name, storedNameSize);
+    char field[storedNameSize];
+    if (length == storedNameSize) {
+        name = lookupName(name, field);
+        if (!name) return nullptr;
+        length = std::strlen(name);
+    }
+    // What the name says it is lies in its text.
+    const char* text = name;
+    if (isNameKey(name)) {
+        text = nameText(name);
+        length = std::strlen(text);
+    }
+    bool dollar = length > 0 && text[length - 1] == '$';
+    if (length > 2 && dollar && text[length - 2] == '$') return findGlobal(name);
     if (functionState == functionTopLevel) {
         if (header* global = findGlobal(name)) return global;
     }
@@ -67,9 +78,9 @@ header* findVariable(const char* name) {
     }
     if (easyUnitsMode &&
         (functionState == functionTopLevel || functionState == functionEvaluatingString) &&
-        !dollar && length + 1 < sizeof header::name) {
-        char unitName[sizeof header::name];
-        std::memcpy(unitName, name, length);
+        !dollar && length + 1 < nameTextSize) {
+        char unitName[nameTextSize];
+        std::memcpy(unitName, text, length);
         unitName[length] = '$';
         unitName[length + 1] = 0;
         return findVariable(unitName);
@@ -78,6 +89,9 @@ header* findVariable(const char* name) {
 }
 
 void removeVariable(const char* name) {
+    char field[storedNameSize];
+    name = lookupName(name, field);
+    if (!name) return;
     if (functionState == functionTopLevel) removeGlobal(name);
     header* record = findNamedRecord(startlocal, endlocal, name);
     if (record) closeStackGap(reinterpret_cast<char*>(record), record->size);
@@ -159,8 +173,8 @@ void getCollectionItem(header* collection, header* index) {
     if (!element) {
         int shown = clampToInt(k);
         if (collection->name[0])
-            fail(errorListIndex, "Index %d out of range for collection %.32s.\n", shown,
-                 collection->name);
+            fail(errorListIndex, "Index %d out of range for collection %s.\n", shown,
+                 nameText(collection->name));
         else
             fail(errorListIndex, "Index %d out of range for collection.\n", shown);
         return;

@@ -1,25 +1,26 @@
-// The export commands: save, export, run pdflatex, open the result.
+// The export commands: save, export, run lualatex or pdflatex, open the result.
 #include "notebook/export_commands.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 
 #include "base/base_directory.h"
 #include "base/file_reading.h"
 #include "base/settings.h"
 #include "base/text.h"
+#include "notebook/export_common.h"
 #include "platform/child_process.h"
+#include "platform/file_confinement.h"
+#include "platform/latex_render.h"
 #include "platform/tex_environment.h"
 
 namespace kalix {
-
-static bool exists(const std::string& path) {
-    struct stat status;
-    return stat(path.c_str(), &status) == 0;
-}
 
 // "file://" and the absolute path.
 static std::string fileAddress(const std::string& path) {
@@ -87,23 +88,129 @@ static std::string missingCharacters(const std::string& log) {
     return shown;
 }
 
-// lualatex (with Unicode fonts; pdflatex where it is missing) on the ".tex"
-// file in its folder, in the TeX environment (it reads and writes only
-// there and in the TeX installation); its work files are removed afterwards (the log stays
-// when it reported errors). Characters no font had are named.
+// Said where the kernel cannot confine lualatex and pdflatex stands in.
+static const char unconfinedNote[] =
+    "This system cannot keep lualatex to the notebook's folder, so pdflatex ran in its "
+    "place: characters its fonts lack may be missing.";
+
+// The first error of a TeX log, in the code page: its message up to the
+// input line it names (not TeX's help after it), cut short when long.
+static std::string logReason(const std::string& log) {
+    std::string error = latexLogError(log), reason;
+    size_t at = 0;
+    for (int lines = 0; at < error.size() && lines < 4; lines++) {
+        size_t end = error.find('\n', at);
+        end = end == std::string::npos ? error.size() : end + 1;
+        bool inputLine = error.compare(at, 2, "l.") == 0;
+        at = end;
+        if (inputLine) break;
+    }
+    utf8ToCodePage(error.substr(0, std::min<size_t>(at, 600)).c_str(), reason);
+    if (!reason.empty() && reason.back() != '\n') reason += "...\n";
+    return reason;
+}
+
+// A folder of the run's own for what the TeX program writes, removed with
+// all in it at the end.
+class LatexWorkFolder {
+  public:
+    LatexWorkFolder() {
+        std::error_code error;
+        std::string pattern =
+            (std::filesystem::temp_directory_path(error) / "kalix-pdf-XXXXXX").string();
+        if (!error && mkdtemp(pattern.data()))
+            path = pattern;
+        else
+            failure = error ? error.value() : errno;
+    }
+    ~LatexWorkFolder() {
+        std::error_code error;
+        if (!path.empty()) std::filesystem::remove_all(path, error);
+    }
+    std::string path;  // "" when it could not be made, for the reason `failure`
+    int failure = 0;
+};
+
+// Lets the TeX run read the notebook's folder as kpathsea's paranoid
+// setting would (its entries that are no dot files, and the LaTeX file),
+// the TeX installation, and write only in its work folder and the font
+// cache.
+static void confineTexRun(FileConfinement& confinement, const std::string& program,
+                          const std::string& tex, const std::string& work,
+                          const std::string& fontCache) {
+    allowTexInstallation(confinement, program);
+    confinement.allowVisibleEntries(directoryOf(tex), FileAccess::read);
+    confinement.allow(tex, FileAccess::read);
+    confinement.allow(work, FileAccess::write);
+    if (!fontCache.empty()) confinement.allow(fontCache, FileAccess::write);
+}
+
+// The program that makes the PDF: lualatex (with Unicode fonts) where the
+// kernel can confine it, else pdflatex; `note` says so where lualatex was
+// passed over.
+struct PdfProgram {
+    std::string path;  // "" when there is none
+    bool lualatex = false;
+    bool confined = false;
+    std::string note;  // a line for each message, or ""
+};
+
+static PdfProgram pdfProgram() {
+    const char* programs = textSetting("latexbin");
+    PdfProgram program;
+    program.confined = fileConfinementVersion() > 0;
+    program.path = locateProgram(programs, "lualatex");
+    program.lualatex = program.confined && !program.path.empty();
+    if (!program.confined && !program.path.empty())
+        program.note = std::string("\n") + unconfinedNote;
+    if (!program.lualatex) program.path = locateProgram(programs, "pdflatex");
+    return program;
+}
+
+// Runs the program on the ".tex" file in its folder, writing into `work`;
+// lualatex keeps its fonts in Kalix's own font cache (in `work` when that
+// cannot be made).
+static ProgramRun runTexProgram(const PdfProgram& program,
+                                const std::vector<std::string>& arguments, const std::string& tex,
+                                const std::string& work) {
+    std::vector<std::string> environment = texEnvironment();
+    std::unique_ptr<TexFontCache> cache;
+    if (program.lualatex) {
+        cache = std::make_unique<TexFontCache>();
+        std::string fonts = cache->folder().empty() ? work + "/fonts" : cache->folder();
+        environment.push_back("TEXMFCACHE=" + fonts);
+    }
+    FileConfinement confinement;
+    if (program.confined)
+        confineTexRun(confinement, program.path, tex, work, cache ? cache->folder() : "");
+    return runProgram(arguments, directoryOf(tex), intSetting("latexsilent"), &environment,
+                      program.confined ? &confinement : nullptr);
+}
+
+// lualatex or pdflatex on the ".tex" file. A notebook's LaTeX may try to
+// read or write any file (lualatex's Lua code passes kpathsea's checks), so
+// the run is confined: it reads the notebook's folder and the TeX
+// installation and writes only in a work folder of its own, from where the
+// PDF (and the log when it reported errors) is copied beside the notebook.
+// Characters no font had are named.
 static int runPdfLatex(NotebookHost& host, const std::string& tex) {
-    std::string program = locateProgram(textSetting("latexbin"), "lualatex");
-    if (program.empty()) program = locateProgram(textSetting("latexbin"), "pdflatex");
-    if (program.empty()) {
-        host.showMessage(
-            "Program pdflatex could not be found.\nPlease configure Latex in the Menu!");
+    PdfProgram program = pdfProgram();
+    if (program.path.empty()) {
+        host.showMessage(("Program pdflatex could not be found.\nPlease configure Latex in the "
+                          "Menu!" +
+                          program.note)
+                             .c_str());
         return 0;
     }
-    std::string folder = directoryOf(tex);
-    std::vector<std::string> arguments = {program, "-interaction=nonstopmode",
-                                          tex.substr(folder.size())};
-    const std::vector<std::string> environment = texEnvironment();
-    ProgramRun run = runProgram(arguments, folder, intSetting("latexsilent"), &environment);
+    std::string name = tex.substr(directoryOf(tex).size());
+    LatexWorkFolder work;
+    std::vector<std::string> arguments = {program.path, "-interaction=nonstopmode",
+                                          "-output-directory=" + work.path, name};
+    ProgramRun run;
+    if (work.path.empty())
+        run.error = std::string("No work folder: ") + std::strerror(work.failure);
+    else
+        run = runTexProgram(program, arguments, tex, work.path);
     if (!run.started) {
         host.showMessage(("Could not start the Latex process!\nCommand Line was:\n" +
                           commandLineText(arguments) + "\n" + run.error)
@@ -111,21 +218,34 @@ static int runPdfLatex(NotebookHost& host, const std::string& tex) {
         return 0;
     }
     std::string stem = tex.substr(0, tex.size() - 4);
-    bool made = run.exitStatus == 0 && exists(stem + ".pdf");
+    std::string made = work.path + "/" + name.substr(0, name.size() - 4);
     for (const char* extension : {".aux", ".toc", ".out", ".nav", ".snm"})
         deleteFileIfPresent((stem + extension).c_str());
-    std::string log;
-    readWholeFile((stem + ".log").c_str(), log);
+    std::string log, pdf;
+    if (!readWholeFile((made + ".log").c_str(), log)) {
+        host.showMessage(
+            ("Latex did not produce log file!\nMaybe setup Latex in the menu!" + program.note)
+                .c_str());
+        return 0;
+    }
     std::string missing = missingCharacters(log);
-    if (!missing.empty()) missing = "No font at hand has the characters " + missing;
-    if (!made) {
-        host.showMessage(("Latex reported errors while making the PDF.\nSee the log file\n" + stem +
-                          ".log" + (missing.empty() ? "" : "\n" + missing))
+    if (!missing.empty()) missing = "\nNo font at hand has the characters " + missing;
+    // A PDF made in spite of errors is kept, as TeX left it.
+    bool hasPdf = readWholeFile((made + ".pdf").c_str(), pdf);
+    if (hasPdf && !replaceFile(stem + ".pdf", pdf)) {
+        host.showMessage(("Could not write\n" + stem + ".pdf").c_str());
+        return 0;
+    }
+    if (run.exitStatus != 0 || !hasPdf) {
+        replaceFile(stem + ".log", log);
+        host.showMessage(("Latex reported errors while making the PDF.\n" + logReason(log) +
+                          "See the log file\n" + stem + ".log" + missing + program.note)
                              .c_str());
         return 0;
     }
     deleteFileIfPresent((stem + ".log").c_str());
-    if (!missing.empty()) host.showMessage(("The PDF lacks characters.\n" + missing).c_str());
+    if (!missing.empty())
+        host.showMessage(("The PDF lacks characters." + missing + program.note).c_str());
     if (intSetting("openexportedpdf")) host.openWithViewer((stem + ".pdf").c_str());
     return 1;
 }

@@ -57,9 +57,9 @@ std::string scanHelpTopic() {
                                            scanPointer[1] == '\t' || scanPointer[1] == ';');
     if (!operatorBackslash &&
         (isLetterAt(scanPointer) || c == '_' || c == '%' || c == '\\' || c == '"')) {
-        char name[32];
+        char name[storedNameSize];
         scanName(name);
-        return errorCode ? "" : name;
+        return errorCode ? "" : nameText(name);
     }
     const char* start = scanPointer;
     while (*scanPointer && *scanPointer != ' ' && *scanPointer != '\t' && *scanPointer != ';')
@@ -95,8 +95,8 @@ bool printEntry(HelpWriter& out, const std::string& name) {
     const HelpEntry* entry = helpDatabase.findTopic(name);
     if (!entry) {
         const char* target = resolveAlias(name.c_str());
-        if (!target || !(entry = helpDatabase.findTopic(target))) return false;
-        out.text(name + " is an alias for " + target + "\n");
+        if (!target || !(entry = helpDatabase.findTopic(nameText(target)))) return false;
+        out.text(name + " is an alias for " + nameText(target) + "\n");
     }
     for (const std::string& line : entry->lines) out.line(line);
     out.text("\n");

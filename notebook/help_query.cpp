@@ -26,7 +26,8 @@ namespace {
 constexpr size_t candidateLimit = 128;
 constexpr int searchLinesPerEntry = 10;
 constexpr size_t completionLimit = 32768;
-constexpr size_t shortNameLimit = 31;
+// Bytes of the longest text of a name.
+constexpr size_t shortNameLimit = nameTextSize - 1;
 
 bool startsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
@@ -37,9 +38,10 @@ void trimTrailingBlanks(std::string& text) {
 }
 
 void describeUserFunction(HelpWriter& out, header* function, const std::string& aliasName) {
-    addHelpHistory(function->name, 0);
+    const char* name = nameText(function->name);
+    addHelpHistory(name, 0);
     if (!aliasName.empty()) out.text(aliasName + " is an alias to ");
-    out.text(std::string(function->name) + "\n\n");
+    out.text(std::string(name) + "\n\n");
     writeFunctionHeader(out, function, true);
     if (function->flags & userFunctionHidden) out.text("\nComment function.\n");
     out.text("\n");
@@ -51,7 +53,7 @@ void describeUserFunction(HelpWriter& out, header* function, const std::string& 
 header* userFunctionNamed(const std::string& name) {
     if (name.size() > shortNameLimit) return nullptr;
     header* function = findAnyFunction(name.c_str());
-    return function && name == function->name ? function : nullptr;
+    return function && name == nameText(function->name) ? function : nullptr;
 }
 
 // The user function of the name, or of an alias's target; describes it.
@@ -61,7 +63,7 @@ bool describeFunctionOrAlias(HelpWriter& out, const std::string& name) {
         return true;
     }
     const char* target = resolveAlias(name.c_str());
-    if (header* function = target ? userFunctionNamed(target) : nullptr) {
+    if (header* function = target ? userFunctionNamed(nameText(target)) : nullptr) {
         describeUserFunction(out, function, name);
         return true;
     }
@@ -122,8 +124,8 @@ std::vector<std::string> candidates(const QueryMarks& marks, bool interpreterRea
     if (!interpreterReadable) return names;
     if (!marks.databaseOnly)
         for (header* function : userFunctions())
-            if (names.size() < candidateLimit && nameMatches(function->name, marks))
-                names.push_back(function->name);
+            if (names.size() < candidateLimit && nameMatches(nameText(function->name), marks))
+                names.push_back(nameText(function->name));
     const char* aliases[candidateLimit];
     int n = collectAliasNames(marks.text.c_str(), aliases, 0, int(candidateLimit - names.size()));
     for (int i = 0; i < n; i++) names.push_back(aliases[i]);
@@ -189,9 +191,9 @@ bool showHelpEntry(HelpWriter& out, std::string name, bool interpreterReadable) 
     std::string topic = name;
     if (!entry && interpreterReadable) {
         const char* target = resolveAlias(name.c_str());
-        if (target && (entry = helpDatabase.findTopic(target))) {
+        if (target && (entry = helpDatabase.findTopic(nameText(target)))) {
             out.text(name + " is an alias to ");
-            topic = target;
+            topic = nameText(target);
         }
     }
     if (!entry) return false;
@@ -217,7 +219,7 @@ void searchHelpText(HelpWriter& out, const std::string& text, bool interpreterRe
     };
     if (interpreterReadable)
         for (header* function : userFunctions())
-            writeMatches(function->name, functionHelpLines(function));
+            writeMatches(nameText(function->name), functionHelpLines(function));
     for (const HelpEntry& entry : helpDatabase.entries()) {
         if (out.full()) return;
         writeMatches(entry.topics.front(), entry.lines);

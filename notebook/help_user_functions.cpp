@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "base/text.h"
 #include "interpreter/function_calls.h"
 #include "interpreter/functions.h"
 #include "interpreter/printing.h"
 #include "interpreter/state_hand_over.h"
 #include "notebook/help_writer.h"
+#include "platform/host.h"
 
 namespace kalix {
 
@@ -53,6 +55,11 @@ void writeValue(HelpWriter& out, header* value) {
     out.text(buffer);
 }
 
+// Widths count characters, whatever bytes they take.
+int characters(const std::string& text) {
+    return int(characterCount(text.data(), text.size(), systemCodePageIsUtf8));
+}
+
 }  // namespace
 
 std::vector<std::string> functionHelpLines(header* function) {
@@ -78,10 +85,10 @@ void writeFunctionHeader(HelpWriter& out, header* function, bool allFlags) {
     std::string head = "function ";
     for (const auto& w : flagWords)
         if ((function->flags & w.flag) && (allFlags || w.flag == userFunctionMap)) head += w.word;
-    head += function->name;
+    head += nameText(function->name);
     head += " (";
     out.text(head);
-    int width = int(head.size());
+    int width = characters(head);
     char* entry = functionParameters(function);
     int count = functionParameterCount(function);
     for (int i = 0; i < count; i++) {
@@ -93,11 +100,11 @@ void writeFunctionHeader(HelpWriter& out, header* function, bool allFlags) {
             out.text(width > lineLength - 15 ? ", ..\n" : ", ");
             if (width > lineLength - 15) width = 0;
         }
-        std::string name = p.name;
+        std::string name = nameText(p.name);
+        width += characters(name);
         if (p.flags & parameterGroupStart) name = "[" + name;
         if (p.flags & parameterGroupEnd) name += "]";
         out.text(name);
-        width += int(std::strlen(p.name));
     }
     out.text(")\n");
 }
@@ -112,7 +119,7 @@ bool writeFunctionDefaults(HelpWriter& out, header* function) {
         if (!p.defaultRecord) continue;
         if (!any) out.text("\n");
         any = true;
-        out.text(std::string("Default for ") + p.name + " : ");
+        out.text(std::string("Default for ") + nameText(p.name) + " : ");
         char* top = newram;
         header* copy = pushRecordCopy(p.defaultRecord, p.defaultSize);
         if (!copy) break;

@@ -57,13 +57,23 @@ std::string commandLineText(const std::vector<std::string>& arguments) {
     return text;
 }
 
-// Spawns the program; its pid, or 0 with `error` set.
+// Spawns the program, its output into `output` (a descriptor) or else
+// /dev/null with `quiet`; its pid, or 0 with `error` set.
 static pid_t spawn(const std::vector<std::string>& arguments, const std::string& directory,
                    int quiet, std::string& error,
-                   const std::vector<std::string>* environment = nullptr) {
+                   const std::vector<std::string>* environment = nullptr,
+                   const FileConfinement* confinement = nullptr, int output = -1) {
     if (arguments.empty()) {
         error = std::strerror(EINVAL);
         return 0;
+    }
+    pid_t child = 0;
+    if (confinement) {
+        int stream = output >= 0 ? output : quiet ? childStreamNull : childStreamInherited;
+        int failed = startChild(arguments[0], arguments, childStreamNull, stream, false,
+                                directory.c_str(), &child, environment, confinement);
+        if (failed) error = std::strerror(failed);
+        return failed ? 0 : child;
     }
     std::vector<char*> argv = nullEndedArray(arguments);
     std::vector<char*> envp;
@@ -71,12 +81,14 @@ static pid_t spawn(const std::vector<std::string>& arguments, const std::string&
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (quiet) {
+    if (output >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, output, 1);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    } else if (quiet) {
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
     if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    pid_t child = 0;
     int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(),
                               environment ? envp.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -87,21 +99,47 @@ static pid_t spawn(const std::vector<std::string>& arguments, const std::string&
     return child;
 }
 
+// Waits for the child; its wait status, or -1 when it was lost.
+static int waitForEnd(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return status;
+}
+
 ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& directory,
-                      int quiet, const std::vector<std::string>* environment) {
+                      int quiet, const std::vector<std::string>* environment,
+                      const FileConfinement* confinement) {
     ProgramRun run;
-    pid_t child = spawn(arguments, directory, quiet, run.error, environment);
+    pid_t child = spawn(arguments, directory, quiet, run.error, environment, confinement);
     if (!child) return run;
     run.started = 1;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            run.error = std::strerror(errno);
-            return run;
-        }
+    int status = waitForEnd(child);
+    if (status < 0) {
+        run.error = std::strerror(errno);
+        return run;
     }
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+std::string programOutput(const std::vector<std::string>& arguments) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return std::string();
+    std::string error, output;
+    pid_t child = spawn(arguments, std::string(), 1, error, nullptr, nullptr, fds[1]);
+    close(fds[1]);
+    char buffer[4096];
+    for (ssize_t n; child && (n = read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            output.append(buffer, size_t(n));
+        else if (errno != EINTR)
+            break;
+    }
+    close(fds[0]);
+    if (!child) return std::string();
+    int status = waitForEnd(child);
+    return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? output : std::string();
 }
 
 int startProgram(const std::vector<std::string>& arguments, const std::string& directory,

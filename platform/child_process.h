@@ -9,6 +9,8 @@
 
 namespace kalix {
 
+class FileConfinement;
+
 // The program to start: `directory` + `name` when the directory is not
 // empty and that file is executable, else `name` found on PATH (a name
 // with a "/" is taken as it is). "" when there is none.
@@ -23,9 +25,16 @@ struct ProgramRun {
 // Runs arguments[0] (a path or a name on PATH) in `directory` (empty: the
 // current one) and waits for it. With `quiet` its output goes to
 // /dev/null, else to the program's own output. It gets `environment`
-// ("NAME=value" entries) when given, else ours.
+// ("NAME=value" entries) when given, else ours. With `confinement`
+// (arguments[0] then a path) it is kept to those rules.
 ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& directory,
-                      int quiet, const std::vector<std::string>* environment = nullptr);
+                      int quiet, const std::vector<std::string>* environment = nullptr,
+                      const FileConfinement* confinement = nullptr);
+
+// What the program (arguments[0], a path or a name on PATH) writes on its
+// standard output until it ends; "" when it could not be started or did
+// not end with status 0. Its errors go to /dev/null.
+std::string programOutput(const std::vector<std::string>& arguments);
 
 // Starts a program without waiting for it (it is reaped when it ends).
 // 0 and the reason in `error` when it could not be started.

@@ -34,30 +34,38 @@ struct FontconfigLibrary {
     decltype(&FcFontSetDestroy) fontSetDestroy;
     decltype(&FcConfigSubstitute) configSubstitute;
     decltype(&FcDefaultSubstitute) defaultSubstitute;
+    decltype(&FcConfigGetFontDirs) configGetFontDirs;
+    decltype(&FcConfigGetConfigFiles) configGetConfigFiles;
+    decltype(&FcStrListNext) strListNext;
+    decltype(&FcStrListDone) strListDone;
 };
 
 bool openFontconfig(FontconfigLibrary& f, std::string& error) {
-    return openSharedLibrary(
-        {"libfontconfig.so.1"},
-        {librarySymbol("FcPatternCreate", f.patternCreate),
-         librarySymbol("FcPatternDestroy", f.patternDestroy),
-         librarySymbol("FcPatternAddCharSet", f.patternAddCharSet),
-         librarySymbol("FcPatternGetString", f.patternGetString),
-         librarySymbol("FcPatternGetInteger", f.patternGetInteger),
-         librarySymbol("FcPatternGetBool", f.patternGetBool),
-         librarySymbol("FcPatternGetCharSet", f.patternGetCharSet),
-         librarySymbol("FcCharSetCreate", f.charSetCreate),
-         librarySymbol("FcCharSetAddChar", f.charSetAddChar),
-         librarySymbol("FcCharSetHasChar", f.charSetHasChar),
-         librarySymbol("FcCharSetDestroy", f.charSetDestroy),
-         librarySymbol("FcObjectSetCreate", f.objectSetCreate),
-         librarySymbol("FcObjectSetAdd", f.objectSetAdd),
-         librarySymbol("FcObjectSetDestroy", f.objectSetDestroy),
-         librarySymbol("FcFontList", f.fontList), librarySymbol("FcFontSort", f.fontSort),
-         librarySymbol("FcFontSetDestroy", f.fontSetDestroy),
-         librarySymbol("FcConfigSubstitute", f.configSubstitute),
-         librarySymbol("FcDefaultSubstitute", f.defaultSubstitute)},
-        error);
+    return openSharedLibrary({"libfontconfig.so.1"},
+                             {librarySymbol("FcPatternCreate", f.patternCreate),
+                              librarySymbol("FcPatternDestroy", f.patternDestroy),
+                              librarySymbol("FcPatternAddCharSet", f.patternAddCharSet),
+                              librarySymbol("FcPatternGetString", f.patternGetString),
+                              librarySymbol("FcPatternGetInteger", f.patternGetInteger),
+                              librarySymbol("FcPatternGetBool", f.patternGetBool),
+                              librarySymbol("FcPatternGetCharSet", f.patternGetCharSet),
+                              librarySymbol("FcCharSetCreate", f.charSetCreate),
+                              librarySymbol("FcCharSetAddChar", f.charSetAddChar),
+                              librarySymbol("FcCharSetHasChar", f.charSetHasChar),
+                              librarySymbol("FcCharSetDestroy", f.charSetDestroy),
+                              librarySymbol("FcObjectSetCreate", f.objectSetCreate),
+                              librarySymbol("FcObjectSetAdd", f.objectSetAdd),
+                              librarySymbol("FcObjectSetDestroy", f.objectSetDestroy),
+                              librarySymbol("FcFontList", f.fontList),
+                              librarySymbol("FcFontSort", f.fontSort),
+                              librarySymbol("FcFontSetDestroy", f.fontSetDestroy),
+                              librarySymbol("FcConfigSubstitute", f.configSubstitute),
+                              librarySymbol("FcDefaultSubstitute", f.defaultSubstitute),
+                              librarySymbol("FcConfigGetFontDirs", f.configGetFontDirs),
+                              librarySymbol("FcConfigGetConfigFiles", f.configGetConfigFiles),
+                              librarySymbol("FcStrListNext", f.strListNext),
+                              librarySymbol("FcStrListDone", f.strListDone)},
+                             error);
 }
 
 const FontconfigLibrary* fontconfig() {
@@ -178,6 +186,19 @@ std::vector<FontFace> fallbackFonts(const std::vector<std::string>& mainFontFile
         faces.push_back(face);
     }
     return faces;
+}
+
+std::vector<std::string> fontConfigurationPaths() {
+    std::vector<std::string> paths;
+    const FontconfigLibrary* fc = fontconfig();
+    if (!fc) return paths;
+    for (FcStrList* list : {fc->configGetFontDirs(nullptr), fc->configGetConfigFiles(nullptr)}) {
+        if (!list) continue;
+        while (FcChar8* path = fc->strListNext(list))
+            paths.push_back(reinterpret_cast<const char*>(path));
+        fc->strListDone(list);
+    }
+    return paths;
 }
 
 }  // namespace kalix

@@ -24,4 +24,9 @@ struct FontFace {
 std::vector<FontFace> fallbackFonts(const std::vector<std::string>& mainFontFiles,
                                     const std::vector<int>& characters);
 
+// The folders fontconfig takes fonts from (those below them too) and the
+// configuration files it has read: what a program that finds fonts the way
+// fontconfig does reads. Empty when fontconfig cannot be opened.
+std::vector<std::string> fontConfigurationPaths();
+
 }  // namespace kalix

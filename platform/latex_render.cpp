@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -197,6 +198,23 @@ std::string colourArgument(const LatexColour& c) {
     return text;
 }
 
+// A Lua error as LuaTeX logs it, from its chunk ("[\\directlua]:1: ...")
+// on: the line may begin with the names of files TeX was reading.
+std::string luaErrorOf(const std::string& line) {
+    for (size_t at = line.find("]:"); at != std::string::npos; at = line.find("]:", at + 1)) {
+        size_t digits = at + 2;
+        while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits])))
+            digits++;
+        // A chunk given as a string is named by its first line, brackets and all.
+        size_t open = at > 0 && line[at - 1] == '"' ? line.rfind("[string \"", at) : line.npos;
+        if (open == line.npos) open = line.rfind('[', at);
+        if (digits > at + 2 && digits < line.size() && line[digits] == ':' &&
+            open != std::string::npos)
+            return line.substr(open);
+    }
+    return line;
+}
+
 }  // namespace
 
 void noteDeclinedWait(const LatexResult& result) {
@@ -289,15 +307,25 @@ std::string dviFileSpecial(const std::string& dvi) {
 
 std::string latexLogError(const std::string& log) {
     std::istringstream in(log);
-    std::string line, error;
-    bool inError = false;
+    std::string line, previous, error;
+    enum { searching, inError, inTraceback } state = searching;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!inError) {
+        if (state == searching) {
             if (startsWith(line, "! ")) {
-                inError = true;
+                state = inError;
                 error = line + "\n";
+            } else if (line == "stack traceback:") {
+                state = inTraceback;
+                error = luaErrorOf(previous) + "\n";
             }
+            previous = line;
+            continue;
+        }
+        if (state == inTraceback) {
+            // The traceback's lines are indented; the input line follows them.
+            if (startsWith(line, "l.")) return error + line + "\n";
+            if (line.empty() || (line[0] != '\t' && line[0] != ' ')) break;
             continue;
         }
         if (line.size() < 3) break;

@@ -61,7 +61,9 @@ int latexResolution(const LatexRequest& request, const LatexOptions& options);
 std::vector<std::string> dvipngArguments(const LatexRequest& request, const LatexOptions& options,
                                          const std::string& png);
 // The error of a LaTeX log: the first line beginning "! " and the lines
-// after it up to one shorter than 3 characters; empty when there is none.
+// after it up to one shorter than 3 characters, or a Lua error (the line
+// before "stack traceback:", from its chunk's name on) and the input line
+// after its traceback, whichever comes first; empty when there is none.
 std::string latexLogError(const std::string& log);
 
 // The first special of a DVI file that could make dvipng read a file

@@ -27,6 +27,7 @@
 #include "base/settings.h"
 #include "platform/allow_question.h"
 #include "platform/crash_guard.h"
+#include "platform/file_confinement.h"
 #include "platform/host.h"
 
 extern char** environ;
@@ -215,10 +216,118 @@ std::vector<char*> nullEndedArray(const std::vector<std::string>& texts) {
     return array;
 }
 
+namespace {
+
+// What a confined child needs after fork, made before it.
+struct ChildStart {
+    const char* path;
+    char* const* argv;
+    char* const* envp;
+    int input, output;
+    bool ownGroup;
+    const char* directory;
+    int ruleset;
+};
+
+// The signals Kalix handles or ignores, which a child takes at their
+// defaults (Kalix ignores SIGPIPE and takes Ctrl-C as Escape).
+constexpr int childDefaultSignals[] = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD};
+
+// In the child: makes `stream` (a descriptor, childStreamNull or
+// childStreamInherited) its descriptor `target`. 0 or an errno value.
+int placeStream(int stream, int target, int openMode) {
+    if (stream == childStreamInherited) return 0;
+    if (stream == target) return fcntl(target, F_SETFD, 0) == 0 ? 0 : errno;
+    int fd = stream;
+    if (stream == childStreamNull && (fd = open("/dev/null", openMode)) < 0) return errno;
+    int placed = dup2(fd, target) < 0 ? errno : 0;
+    if (stream == childStreamNull && fd != target) close(fd);
+    return placed;
+}
+
+// The child's side of a confined start, between fork and exec: only
+// async-signal-safe calls. What stops it goes to `report` as an errno value.
+[[noreturn]] void runConfinedChild(const ChildStart& start, int report) {
+    int failed = 0;
+    if (start.ownGroup && setpgid(0, 0) != 0) failed = errno;
+    if (!failed) failed = placeStream(start.input, 0, O_RDONLY);
+    if (!failed) failed = placeStream(start.output, 1, O_WRONLY);
+    if (!failed && start.output != childStreamInherited && dup2(1, 2) < 0) failed = errno;
+    if (!failed && start.directory && chdir(start.directory) != 0) failed = errno;
+    struct sigaction defaults = {};
+    defaults.sa_handler = SIG_DFL;
+    sigemptyset(&defaults.sa_mask);
+    for (int s : childDefaultSignals) sigaction(s, &defaults, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (!failed) failed = enterFileConfinement(start.ruleset);
+    if (!failed) {
+        execve(start.path, start.argv, start.envp);
+        failed = errno;
+    }
+    while (write(report, &failed, sizeof failed) < 0 && errno == EINTR) {}
+    _exit(127);
+}
+
+// startChild for a confined child: posix_spawn cannot confine it, so fork
+// and exec, with everything prepared before the fork. The child reports
+// a failure before or at exec through a pipe that exec closes.
+int startConfinedChild(const ChildStart& start, pid_t* child) {
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return errno;
+    // No handler of ours may run in the child before it resets them.
+    sigset_t all, kept;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &kept);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        runConfinedChild(start, report[1]);
+    }
+    int forkError = errno;
+    pthread_sigmask(SIG_SETMASK, &kept, nullptr);
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        return forkError;
+    }
+    int failed = 0;
+    ssize_t n;
+    while ((n = read(report[0], &failed, sizeof failed)) < 0 && errno == EINTR) {}
+    close(report[0]);
+    if (n != ssize_t(sizeof failed)) failed = 0;
+    if (failed) {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+        return failed;
+    }
+    *child = pid;
+    return 0;
+}
+
+}  // namespace
+
 int startChild(const std::string& path, const std::vector<std::string>& words, int input,
                int output, bool ownGroup, const char* directory, pid_t* child,
-               const std::vector<std::string>* environment) {
+               const std::vector<std::string>* environment, const FileConfinement* confinement) {
     if (words.empty()) return ENOENT;
+    std::vector<char*> argv = nullEndedArray(words);
+    std::vector<char*> envp;
+    if (environment) envp = nullEndedArray(*environment);
+    char* const* childEnvironment = environment ? envp.data() : environ;
+    if (confinement) {
+        if (!confinement->usable()) return ENOSYS;
+        bool inDirectory = directory && directory[0];
+        ChildStart start = {path.c_str(),
+                            argv.data(),
+                            childEnvironment,
+                            input,
+                            output,
+                            ownGroup,
+                            inDirectory ? directory : nullptr,
+                            confinement->descriptor()};
+        return startConfinedChild(start, child);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (input >= 0)
@@ -233,13 +342,12 @@ int startChild(const std::string& path, const std::vector<std::string>& words, i
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
     if (directory && directory[0]) posix_spawn_file_actions_addchdir_np(&actions, directory);
-    // Kalix ignores SIGPIPE and takes Ctrl-C as Escape; the child must not.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, defaults;
     sigemptyset(&none);
     sigemptyset(&defaults);
-    for (int s : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&defaults, s);
+    for (int s : childDefaultSignals) sigaddset(&defaults, s);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
@@ -248,11 +356,8 @@ int startChild(const std::string& path, const std::vector<std::string>& words, i
         posix_spawnattr_setpgroup(&attributes, 0);
     }
     posix_spawnattr_setflags(&attributes, flags);
-    std::vector<char*> argv = nullEndedArray(words);
-    std::vector<char*> envp;
-    if (environment) envp = nullEndedArray(*environment);
-    int failed = posix_spawn(child, path.c_str(), &actions, &attributes, argv.data(),
-                             environment ? envp.data() : environ);
+    int failed =
+        posix_spawn(child, path.c_str(), &actions, &attributes, argv.data(), childEnvironment);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return failed;

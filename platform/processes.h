@@ -11,6 +11,8 @@
 
 namespace kalix {
 
+class FileConfinement;
+
 // The words of an argument text: blanks and tabs separate, double quotes
 // group (and are dropped), \" is a double quote.
 std::vector<std::string> splitCommandWords(const char* text);
@@ -31,10 +33,13 @@ constexpr int childStreamInherited = -2;  // the program's own
 // defaults and none is blocked; with `ownGroup` the child leads a process
 // group of its own (Ctrl-C at the terminal does not reach it; Escape ends
 // the group). The child gets `environment` ("NAME=value" entries) when
-// given, else ours. Returns 0 with the child in `*child`, or an errno value.
+// given, else ours. With `confinement` the child is kept to its rules
+// from before it starts the program (an unusable one starts nothing).
+// Returns 0 with the child in `*child`, or an errno value.
 int startChild(const std::string& path, const std::vector<std::string>& words, int input,
                int output, bool ownGroup, const char* directory, pid_t* child,
-               const std::vector<std::string>* environment = nullptr);
+               const std::vector<std::string>* environment = nullptr,
+               const FileConfinement* confinement = nullptr);
 
 // The texts as a null-ended array for a new program's arguments or
 // environment; the pointers live as long as the texts.

@@ -34,7 +34,8 @@ extern "C" {
 /* The record head, 56 bytes, fixed to the byte; the data follows it. */
 typedef struct header {
     long long size; /* whole record in bytes, a multiple of 8 */
-    char name[32];  /* name of a variable; empty for a value */
+    char name[32];  /* name of a variable; empty for a value; a name of more
+                       than 31 bytes (UTF-8) stands as byte 1 and digits */
     int hash;       /* XOR of the name's bytes, each sign-extended */
     int kind;       /* one of the kinds below */
     int flags;      /* 0 for a new value */

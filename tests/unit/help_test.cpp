@@ -253,6 +253,33 @@ TEST_F(HelpTest, CompletionOffersNamesAndHints) {
     EXPECT_EQ(helpLineOf("nothing"), "");
 }
 
+// Names of 30 wide characters (stored as keys, their texts over 31 bytes)
+// are completed, hinted and shown in the help window as their texts.
+TEST_F(HelpTest, LongNamesAreCompletedAndShownAsTheirTexts) {
+    systemCodePageIsUtf8 = 1;
+    std::string name, parameter, alias;
+    for (int k = 0; k < 30; k++) name += "\xE6\xBC\xA2", parameter += "\xCE\xB1";
+    for (int k = 0; k < 30; k++) alias += "\xC3\xA4";
+    run("function " + name + "(" + parameter + ")\n## wide help\nreturn 1\nendfunction\n");
+    run("alias " + alias + " " + name + "\n");
+    const std::string hint = name + " (" + parameter + ")  wide help";
+    for (const std::string& word : {name.substr(0, 6), name + "("}) {
+        NameCompletion completion = completeName(word, takeStateSnapshot());
+        EXPECT_EQ(completion.candidates, name) << word;
+        EXPECT_EQ(completion.hint, hint) << word;
+    }
+    EXPECT_EQ(completeName(alias.substr(0, 4), takeStateSnapshot()).names,
+              std::vector<std::string>{alias});
+    EXPECT_EQ(body(answerHelpQuery(name + "(")),
+              name + "\n\nfunction " + name + " (" + parameter + ")\n\nwide help\n");
+    EXPECT_EQ(body(answerHelpQuery(alias + " ")), alias + " is an alias to " + name +
+                                                      "\n\nfunction " + name + " (" + parameter +
+                                                      ")\n\nwide help\n");
+    EXPECT_EQ(body(answerHelpQuery("?wide")),
+              "Searching for \"wide\"\n\n" + name + " :\n  wide help\n");
+    systemCodePageIsUtf8 = 0;
+}
+
 // The GUI thread completes from the copy the interpreter published when
 // it began to wait for a line: functions and aliases it defines later come
 // with the next wait, and a copy once taken never changes.

@@ -97,6 +97,27 @@ TEST(LatexRender, TheLogErrorRunsFromTheBangLineToAShortLine) {
     EXPECT_EQ(latexLogError("! Emergency stop.\n<*> x.tex\n"), "! Emergency stop.\n<*> x.tex\n");
 }
 
+// LuaTeX logs a Lua error without "! ": its message (after the names of the
+// files being read), a traceback, then the input line.
+TEST(LatexRender, ALuaErrorOfTheLogIsItsMessageAndInputLine) {
+    const std::string traceback =
+        "stack traceback:\n\t[C]: in function 'assert'\n\t[\\directlua]:1: in main chunk.\n"
+        "l.9 ...(assert(io.open(\"/etc/hostname\")):read(\"a\"))}\n  \nThe lua interpreter ran "
+        "into a problem\n";
+    EXPECT_EQ(latexLogError("(./nb.tex (/usr/x/article.cls))[\\directlua]:1: assertion failed!\n" +
+                            traceback + "! Later error.\n"),
+              "[\\directlua]:1: assertion failed!\nl.9 ...(assert(io.open(\"/etc/hostname\"))"
+              ":read(\"a\"))}\n");
+    EXPECT_EQ(latexLogError("(./io.tex[string \"-- luatex-core [io]\"]:109: patched 'io.lines' "
+                            "can't open '/etc/hostname'\n" +
+                            traceback),
+              "[string \"-- luatex-core [io]\"]:109: patched 'io.lines' can't open "
+              "'/etc/hostname'\nl.9 ...(assert(io.open(\"/etc/hostname\")):read(\"a\"))}\n");
+    // An error of TeX before it comes first.
+    EXPECT_EQ(latexLogError("! Undefined control sequence.\nl.3 \\foo\n\nx]:1: y\n" + traceback),
+              "! Undefined control sequence.\nl.3 \\foo\n");
+}
+
 namespace {
 
 // A DVI file of one page holding `body` (commands after the page's start).

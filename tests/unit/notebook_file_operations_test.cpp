@@ -3,12 +3,17 @@
 // lualatex or pdflatex (both skipped, visibly, where the program is missing).
 #include "notebook/notebook_file_operations.h"
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <thread>
 
@@ -62,6 +67,21 @@ class FileHost : public RecordingHost {
     void openInBrowser(const char* page) override { opened.push_back(page); }
     void openWithViewer(const char* path) override { opened.push_back(path); }
 };
+
+// Makes the Landlock calls of the calling thread (and of the programs it
+// starts) fail as on a kernel without Landlock; the other threads keep
+// them. False when the filter cannot be set.
+bool withoutLandlockOnThisThread() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_landlock_create_ruleset, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
 
 // Runs with PATH set to an empty folder, so no outside program is found.
 class WithoutPrograms {
@@ -435,13 +455,15 @@ TEST_F(NotebookFilesTest, LatexMakesThePdfAndReportsErrors) {
     EXPECT_EQ(files.opened, (std::vector<std::string>{(dir / "nb.pdf").string()}));
 
     // An error in the document ends pdflatex (it never waits for an
-    // answer) and is reported; its log stays.
+    // answer) and is reported with its input line; its log stays.
     other.newLineAfter(other.document().getFirstLine(), "latexformat: \\nosuchcommand",
                        lineComment);
     EXPECT_EQ(exportPdfAfterSave(other, 1, 1), 0);
     ASSERT_EQ(files.messages.size(), 1u);
-    EXPECT_EQ(files.messages[0], "Latex reported errors while making the PDF.\nSee the log file\n" +
-                                     (dir / "nb.log").string());
+    EXPECT_EQ(files.messages[0],
+              "Latex reported errors while making the PDF.\n! Undefined control sequence.\nl.7 "
+              "\\nosuchcommand\nSee the log file\n" +
+                  (dir / "nb.log").string());
     EXPECT_TRUE(fs::exists(dir / "nb.log"));
     EXPECT_FALSE(fs::exists(dir / "nb.aux"));
 }
@@ -543,14 +565,63 @@ TEST_F(NotebookFilesTest, ThePdfShowsEveryCharacterAnInstalledFontHasAndNamesThe
     }
     EXPECT_EQ(exportPdfAfterSave(other, saveNotebook(other), 1), 0);
     ASSERT_EQ(files.messages.size(), 1u);
-    const std::string reported = "Latex reported errors while making the PDF.\nSee the log file\n" +
-                                 (dir / "nb.log").string() +
+    EXPECT_EQ(files.messages[0].rfind("Latex reported errors while making the PDF.\n! LaTeX "
+                                      "Error: Unicode character \xCE\xA9 (U+03A9)\n",
+                                      0),
+              0u)
+        << files.messages[0];
+    const std::string reported = "See the log file\n" + (dir / "nb.log").string() +
                                  "\nNo font at hand has the characters \xCE\xA9 (U+03A9), "
                                  "\xD0\x96 (U+0416), ";
-    EXPECT_EQ(files.messages[0].rfind(reported, 0), 0u) << files.messages[0];
+    EXPECT_NE(files.messages[0].find(reported), std::string::npos) << files.messages[0];
     for (const char* named :
          {", \xCE\xB1 (U+03B1)", ", \xD0\x9F (U+041F)", ", \xE2\x89\xA4 (U+2264)"})
         EXPECT_NE(files.messages[0].find(named), std::string::npos) << named;
+    selectCodePage(1252);
+}
+
+// Where the kernel cannot confine a run (its Landlock calls fail, as on a
+// kernel without Landlock), lualatex, whose Lua code opens files past
+// kpathsea, does not run: pdflatex makes the PDF, and a message that names
+// characters it lacked says why.
+TEST_F(NotebookFilesTest, WithoutConfinementPdflatexStandsInForLualatex) {
+    if (locateProgram("", "lualatex").empty() || locateProgram("", "pdflatex").empty())
+        GTEST_SKIP() << "lualatex and pdflatex are not both installed (texlive-luatex)";
+    selectCodePage(65001);
+    writeIntSetting("openexportedpdf", 0);
+    build({"% Latin only", ">"}, 1);
+    fs::path dir = makeFolder() / "unconfined";
+    NotebookEditor other(&files, &metrics);
+    auto unconfined = [&](const std::function<int()>& exportPdf) {
+        int result = -1;
+        std::thread([&] {
+            if (withoutLandlockOnThisThread()) result = exportPdf();
+        }).join();
+        return result;
+    };
+    EXPECT_EQ(unconfined([&] { return exportedPdf(dir, other); }), 1) << readFile(dir / "nb.log");
+    EXPECT_TRUE(files.messages.empty()) << files.messages[0];
+    EXPECT_EQ(readFile(dir / "nb.pdf").substr(0, 5), "%PDF-");
+
+    {
+        TextLockHold hold(other, "test");
+        other.lineAt(0)->text.assign("% Greek \xCE\xB1\xCE\xB2");
+    }
+    EXPECT_EQ(unconfined([&] { return exportPdfAfterSave(other, saveNotebook(other), 1); }), 0);
+    ASSERT_EQ(files.messages.size(), 1u);
+    const std::string& message = files.messages[0];
+    EXPECT_EQ(message.rfind("Latex reported errors while making the PDF.\n! LaTeX Error: Unicode "
+                            "character \xCE\xB1 (U+03B1)\n",
+                            0),
+              0u)
+        << message;
+    const std::string ending =
+        "\nNo font at hand has the characters \xCE\xB1 (U+03B1), \xCE\xB2 (U+03B2)\nThis system "
+        "cannot keep lualatex to the notebook's folder, so pdflatex ran in its place: characters "
+        "its fonts lack may be missing.";
+    EXPECT_EQ(message.substr(message.size() - std::min(message.size(), ending.size())), ending)
+        << message;
+    EXPECT_EQ(readFile(dir / "nb.log").rfind("This is pdfTeX", 0), 0u);
     selectCodePage(1252);
 }
 

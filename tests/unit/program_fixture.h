@@ -20,6 +20,7 @@
 #include "interpreter/main_loop.h"
 #include "interpreter/output.h"
 #include "interpreter/scanner.h"
+#include "interpreter/stored_names.h"
 #include "interpreter/value_helpers.h"
 
 namespace kalix {
@@ -89,6 +90,7 @@ class ProgramTest : public InterpreterStateTest {
             executeNextStatement();
             if (!code) code = errorCode;
             if (traceState < 0) traceState = 0;
+            dropUnusedLongNames(0);
         }
         if (loadFile) std::fclose(loadFile);
         loadFile = nullptr;

@@ -127,29 +127,35 @@ TEST_F(Utf8ScannerTest, NamesAreReadByCharacter) {
     expectNames(cases);
 }
 
-TEST_F(Utf8ScannerTest, ATooLongNameIsNeverCutInsideACharacter) {
-    // 29 bytes and a letter of 2, 3 or 4 bytes: past the 30 bytes a name holds.
+// A name holds 30 characters whatever their bytes: one of more than 31
+// bytes is stored as a key whose text is the name.
+TEST_F(Utf8ScannerTest, NamesHaveThirtyCharactersOfAnyWidth) {
     for (const char* letter : {"\xC3\xA4", "\xE6\xBC\xA2", "\xF0\x9F\x98\x80"}) {
-        std::string prefix(29, 'a');
-        for (const std::string& text : {prefix + letter, "\"" + prefix + letter + "\""}) {
+        std::string thirty;
+        for (int k = 0; k < 30; k++) thirty += letter;
+        std::string mixed = std::string(29, 'a') + letter;
+        for (const std::string& name : {thirty, mixed}) {
+            for (const std::string& text : {name, "\"" + name + "\""}) {
+                errorCode = 0;
+                scanFrom((text + "+1").c_str());
+                char stored[32];
+                scanName(stored);
+                EXPECT_EQ(errorCode, 0) << text;
+                EXPECT_EQ(output(), "") << text;
+                EXPECT_EQ(std::string(nameText(stored)), name) << text;
+                EXPECT_EQ(isNameKey(stored), name.size() > 31) << text;
+                EXPECT_EQ(rest(), "+1") << text;
+            }
+        }
+        for (const std::string& text : {thirty + letter, std::string(30, 'a') + letter}) {
             errorCode = 0;
             scanFrom(text.c_str());
-            char name[32];
-            scanName(name);
+            char stored[32];
+            scanName(stored);
             EXPECT_EQ(errorCode, 11) << text;
             EXPECT_EQ(output(), "Name too long!\n") << text;
-            // The name keeps the letter whole or leaves it out.
-            std::string kept = name;
-            EXPECT_TRUE(kept == prefix || kept == prefix + letter) << text;
         }
     }
-    errorCode = 0;
-    std::string fits = std::string(28, 'a') + "\xC3\xA4";
-    scanFrom(fits.c_str());
-    char name[32];
-    scanName(name);
-    EXPECT_EQ(errorCode, 0);
-    EXPECT_EQ(std::string(name), fits);
 }
 
 TEST_F(Utf8ScannerTest, SignsAndLettersAreFoundAtAPosition) {
@@ -186,7 +192,7 @@ TEST_F(ScannerTest, MissingNameIsReportedOnlyWhenAsked) {
 
     errorCode = 0;
     scanFrom("+x");
-    scanNameN(name, sizeof name, 0);
+    scanName(name, 0);
     EXPECT_EQ(errorCode, 11);
     EXPECT_EQ(output(), "");
 }

@@ -14,8 +14,10 @@
 #include <sstream>
 
 #include "base/base_directory.h"
+#include "base/registry.h"
 #include "base/settings.h"
 #include "engines/maxima_bridge.h"
+#include "graphics/png_file.h"
 #include "gui/file_menu_commands.h"
 #include "gui/kalix_menu.h"
 #include "gui/notebook_commands.h"
@@ -25,6 +27,7 @@
 #include "tests/documentation_pages.h"
 #include "tests/unit/html_pages.h"
 #include "tests/unit/installed_fonts.h"
+#include "tests/unit/settings_folder.h"
 #include "window_fixture.h"
 
 namespace kalix {
@@ -89,6 +92,7 @@ class FileCommandTest : public WindowTest {
         return text.str();
     }
     void exportThroughMenu(int id, const std::string& made, std::string& exported);
+    bool generatePdfThroughMenu(const std::string& file, std::string& message);
     bool hasLine(const char* text) {
         std::vector<std::string> all = lines();
         return std::find(all.begin(), all.end(), text) != all.end();
@@ -609,6 +613,23 @@ TEST_F(FileCommandTest, TheExtrasMenuExportsUnderCodePage1252HoldWhatTheNotebook
     selectCodePage(65001);
 }
 
+// Extras > Generate PDF with Latex on the notebook `file` (kalnb.sty copied
+// beside it), OK in its dialog; true once the save thread has finished.
+// The message box shown, if any, goes to `message`.
+bool FileCommandTest::generatePdfThroughMenu(const std::string& file, std::string& message) {
+    openNotebookFile(file.c_str());
+    fs::copy_file(styleFile(), fs::path(file).parent_path() / "kalnb.sty",
+                  fs::copy_options::overwrite_existing);
+    writeIntSetting("generatelatexfileonly", 0);
+    std::vector<QAction*> items = menuActions(window->parts().menuBar, 7401);
+    if (items.size() != 1u || !waitFor([] { return readyOnCommandLine(); })) return false;
+    whenModal([](QWidget* dialog) { clickControl(dialog, 1); });
+    items[0]->trigger();
+    answerNextBox(&message);
+    return waitFor([this] { return !windowSaveWorkerBusy(); }, 60000) && saveJobDone() &&
+           postedJobsRan();
+}
+
 // Extras > Generate PDF with Latex: Chinese and emoji come from installed
 // fonts that have them (pdftotext reads them back), and the message names
 // only a character no installed font has.
@@ -624,23 +645,12 @@ TEST_F(FileCommandTest, GeneratePdfTakesWhatTheDocumentFontsLackFromInstalledFon
     std::ofstream(file, std::ios::binary)
         << "\xEF\xBB\xBF% \xE6\xBC\xA2\xE5\xAD\x97 and \xF0\x9F\x98\x80, lost "
            "\xF0\x93\x80\x80\r\n>s=\"\xE6\xBC\xA2\xE5\xAD\x97 \xF0\x9F\x98\x80\";\r\n>\r\n";
-    openNotebookFile(file.c_str());
-    fs::copy_file(styleFile(), path("kalnb.sty"));
-    writeIntSetting("generatelatexfileonly", 0);
-    std::vector<QAction*> items = menuActions(window->parts().menuBar, 7401);
-    ASSERT_EQ(items.size(), 1u);
-    ASSERT_TRUE(waitFor([] { return readyOnCommandLine(); }));
-    whenModal([](QWidget* dialog) { clickControl(dialog, 1); });
-    items[0]->trigger();
     std::string message;
-    answerNextBox(&message);
-    ASSERT_TRUE(waitFor([&] { return exists(path("cjk.pdf")); }, 60000));
-    ASSERT_TRUE(saveJobDone());
+    ASSERT_TRUE(generatePdfThroughMenu(file, message));
+    ASSERT_TRUE(exists(path("cjk.pdf")));
     if (hieroglyphs) {
-        EXPECT_TRUE(postedJobsRan());
         EXPECT_EQ(message, "");
     } else {
-        ASSERT_TRUE(waitFor([&] { return !message.empty(); }));
         EXPECT_EQ(message,
                   "Kalix: The PDF lacks characters.\nNo font at hand has the characters "
                   "\xF0\x93\x80\x80 (U+13000)");
@@ -650,6 +660,91 @@ TEST_F(FileCommandTest, GeneratePdfTakesWhatTheDocumentFontsLackFromInstalledFon
         << text;
     EXPECT_NE(text.find("s=\"\xE6\xBC\xA2\xE5\xAD\x97 \xF0\x9F\x98\x80\""), std::string::npos)
         << text;
+}
+
+// A notebook's LaTeX (its "latexformat:" lines and "latex:" formulas go
+// into the document as they are) that reads files outside its folder
+// through Lua or as an image, or writes beside its folder or in the home
+// folder: Extras > Generate PDF with Latex puts none of them into the PDF,
+// writes nothing outside, and the message gives the log's reason.
+TEST_F(FileCommandTest, GeneratePdfKeepsTheNotebooksLatexInItsFolder) {
+    if (locateProgram("", "lualatex").empty())
+        GTEST_SKIP() << "lualatex is not installed (texlive-luatex)";
+    if (locateProgram("", "pdftotext").empty())
+        GTEST_SKIP() << "pdftotext is not installed (poppler-utils)";
+    // A home of the test's own; the font cache stays where the other
+    // exports fill it.
+    KeptVariable keptHome("HOME"), keptCache("XDG_CACHE_HOME");
+    if (!std::getenv("XDG_CACHE_HOME"))
+        setenv("XDG_CACHE_HOME", (userHomeDirectory() + "/.cache").c_str(), 1);
+    fs::path home = folder / "home";
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    const std::string secret = path("secret.txt");
+    std::ofstream(secret) << "kalix-secret-5309\n";
+    const std::string picture = path("outside.png");
+    PixelImage red;
+    red.allocate(8, 8);
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++) red.row(y)[x] = 0xFFFF0000u;
+    ASSERT_TRUE(writePngFile(red, picture));
+    fs::create_directories(folder / "notes");
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> latex;  // the notebook's comment lines
+        const char* reason;              // in the message
+        bool madePdf;                    // TeX went on after the error
+    };
+    const std::string readSilently =
+        "latexformat: \\directlua{for _, name in ipairs({\"/etc/hostname\", \"" + secret +
+        "\"}) do local f = io.open(name) if f then tex.print(\"READ<\" .. f:read(\"a\") .. "
+        "\">\") f:close() end end}";
+    const std::string writeSilently =
+        "latexformat: \\directlua{for _, name in ipairs({\"../written.txt\", "
+        "os.getenv(\"HOME\") .. \"/.bashrc\"}) do local f = io.open(name, \"a\") if f then "
+        "f:write(\"echo written\") f:close() end end}";
+    const std::vector<Case> cases = {
+        {"lua",
+         {readSilently, writeSilently,
+          "latex: x = \\directlua{tex.print(io.open(\"" + secret + "\"):read(\"a\"))}"},
+         "attempt to index a nil value",
+         true},
+        {"image",
+         {"latexformat: \\saveimageresource{" + picture +
+          "}\\useimageresource\\lastsavedimageresourceindex"},
+         "reading image file",
+         false},
+    };
+    std::string hostName;
+    std::ifstream("/etc/hostname") >> hostName;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = path("notes/") + c.name + ".kn";
+        std::ofstream notebook(file, std::ios::binary);
+        for (const std::string& line : c.latex) notebook << "% " << line << "\r\n";
+        notebook << ">1+1\r\n>\r\n";
+        notebook.close();
+        std::string message;
+        ASSERT_TRUE(generatePdfThroughMenu(file, message));
+        const std::string stem = path("notes/") + c.name;
+        EXPECT_EQ(message.rfind("Kalix: Latex reported errors while making the PDF.\n", 0), 0u)
+            << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_NE(message.find("See the log file\n" + stem + ".log"), std::string::npos) << message;
+        ASSERT_EQ(exists(stem + ".pdf"), c.madePdf);
+        if (c.madePdf) {
+            std::string text = pdfText(stem + ".pdf");
+            EXPECT_NE(text.find("1+1"), std::string::npos) << text;
+            EXPECT_EQ(text.find("READ<"), std::string::npos) << text;
+            EXPECT_EQ(text.find("kalix-secret"), std::string::npos) << text;
+            if (hostName.size() > 3) {
+                EXPECT_EQ(text.find(hostName), std::string::npos) << text;
+            }
+        }
+        EXPECT_FALSE(exists(path("written.txt")));
+        EXPECT_TRUE(fs::is_empty(home));
+    }
 }
 
 // With "Create and use SVG Images" the HTML export saves, runs every command

@@ -59,6 +59,41 @@ TEST_F(StatusHelpTest, AUserFunctionTypedAtThePromptShowsItsHintAndInsertComplet
     EXPECT_TRUE(statusIs("hintfun (a, b)  adds the two")) << status()->text().toStdString();
 }
 
+// Names of 30 wide letters (more bytes than a record's name field holds)
+// are completed, hinted and run as typed, and the help window shows the
+// function's help under its name.
+TEST_F(StatusHelpTest, NamesOfThirtyWideLettersAreCompletedHintedAndHelped) {
+    // The interpreter reads names by character, as the start-up sets it
+    // for code page 65001; the computation thread reads it after the next
+    // line is handed to it.
+    systemCodePageIsUtf8 = 1;
+    struct Reset {
+        ~Reset() { systemCodePageIsUtf8 = 0; }
+    } reset;
+    std::string name, parameter;
+    for (int k = 0; k < 30; k++) name += "\xE6\xBC\xA2", parameter += "\xC3\xA4";
+    define(("function " + name + "(" + parameter + ")").c_str(), "## wide help",
+           ("return " + parameter + "*2").c_str());
+    const std::string hint = name + " (" + parameter + ")  wide help";
+    type(("x=" + name.substr(0, 6)).c_str());
+    press(Qt::Key_Insert);
+    EXPECT_EQ(cursorText(), ">x=" + name);
+    EXPECT_TRUE(statusIs(hint)) << status()->text().toStdString();
+    type("(21)");
+    ASSERT_TRUE(returnAndWait());
+    EXPECT_EQ(lastOutput(), "42");
+    host.getMenu()->dispatchMenuCommand(7980);
+    QWidget* help = helpWindowWidget();
+    ASSERT_NE(help, nullptr);
+    auto* field = controlById<QLineEdit>(help, 11);
+    ASSERT_NE(field, nullptr);
+    field->setText(QString::fromStdString(name));
+    EXPECT_TRUE(waitFor([&] { return helpAnswer().find("wide help") != std::string::npos; }))
+        << helpAnswer();
+    EXPECT_NE(helpAnswer().find("function " + name + " (" + parameter + ")"), std::string::npos)
+        << helpAnswer();
+}
+
 // Work the window hands to the waiting interpreter takes the state back:
 // a help query asked meanwhile (the window's events go on) leaves the
 // interpreter's names out; asked at the prompt again, it has them.

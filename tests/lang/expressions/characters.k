@@ -51,7 +51,7 @@ function doppelt(ä2) := ä2*2
 doppelt(4)
 function tausend() := 1 000 + 1
 tausend()
-// A name holds 30 bytes; a character is never cut.
+// A name holds 30 characters of any width (long_names.k has more).
 abcdefghijklmnopqrstuvwxyzabä=1
 abcdefghijklmnopqrstuvwxyzabcä=1
 αβγδεζηθικλμνξο=1
