@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "base/base_directory.h"
@@ -50,6 +51,11 @@ int runExitSequence(const ExitSequence& sequence) {
     closeLogFile();
     if (!sequence.askNothing) waitForPrintJob(sequence.windows);
     return written;
+}
+
+void endLeavingWork(int status) {
+    std::fflush(nullptr);
+    _exit(status);
 }
 
 int stopComputation(Thread& computation) { return computation.killThread(threadStopTimeout) == 0; }

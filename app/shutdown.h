@@ -35,6 +35,13 @@ struct ExitSequence {
 // settings were written.
 int runExitSequence(const ExitSequence& sequence);
 
+// Work still runs: a computation that did not stop, or a library call left
+// behind after Escape (numerics/background_runs.h). The static
+// destructors would free what it uses under it, so the process ends here
+// without them (and without waiting for the work), standard output and
+// the other streams flushed, with `status`.
+[[noreturn]] void endLeavingWork(int status);
+
 // Asks the computation thread to stop and waits at most the stop timeout.
 // 1 when it has ended.
 int stopComputation(Thread& computation);

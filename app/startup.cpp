@@ -31,6 +31,7 @@
 #include "notebook/notebook_model.h"
 #include "notebook/notebook_runner.h"
 #include "notebook/recovery_copy.h"
+#include "numerics/background_runs.h"
 #include "platform/crash_guard.h"
 #include "platform/host.h"
 #include "platform/update_check.h"
@@ -179,7 +180,9 @@ static void startLog() {
 // --- the computation thread -----------------------------------------------
 
 static std::vector<char*> interpreterWords;
-static int exitStatus = 0;
+// Written by the computation thread, read by the main thread (also while
+// a computation that did not stop still runs).
+static std::atomic<int> exitStatus{0};
 // Never destroyed: the signal watcher (a detached thread) may unpark it
 // while the program's statics are being destroyed.
 static Parker& interpreterEnded = *new Parker;
@@ -353,6 +356,7 @@ static int runMainUnguarded(int argc, char** argv) {
     exit.askNothing = endedBySignal.load();
     runExitSequence(exit);
     std::fflush(stdout);
+    if (!computationEnded || backgroundRunsGoing()) endLeavingWork(exitStatus);
     return exitStatus;
 }
 

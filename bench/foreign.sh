@@ -75,7 +75,9 @@ for n, f in ((100000, inc), (1000000, abs)):
 EOF
 
 # The first two lines of kalix's output check that both functions work.
-(cd "$work" && HOME="$work" XDG_CONFIG_HOME="$work/config" "$build/kalix" <bench.k) >"$work/kalix.out"
+# The C files of tinyc definitions go to the cache folder.
+(cd "$work" && HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
+  "$build/kalix" <bench.k) >"$work/kalix.out"
 if [ "$(sed -n 1,2p "$work/kalix.out" | tr -d ' ' | tr '\n' ' ')" != "2 2 " ]; then
   echo "the functions did not work:"
   cat "$work/kalix.out"
@@ -100,7 +102,7 @@ fi
 # tcc alone on the file the definition wrote, as often as kalix ran it.
 for ((i = 0; i < runs; i++)); do
   start=$(date +%s%N)
-  (cd "$work" && tcc -shared -Wl,-Bsymbolic -I "$build/dll" -o direct.so long100.c \
+  (cd "$work/cache/kalix" && tcc -shared -Wl,-Bsymbolic -I "$build/dll" -o direct.so long100.c \
     "$build/dll/dlldef.c" -lm)
   echo "scale=1; ($(date +%s%N) - $start) / 1000000" | bc
 done | median_of_groups >"$work/tcc.times"

@@ -1,16 +1,11 @@
 // Builtins that hand their work to ALGLIB's linear algebra: eigenvalues and
 // eigenvectors of a general real matrix, and dense linear solves with a
 // condition estimate.
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
-#include "base/threads.h"
 #include "builtins/alglib_library.h"
 #include "builtins/builtin_helpers.h"
 #include "builtins/matrix_values.h"
@@ -27,85 +22,6 @@ namespace {
 
 // A real flag: nonzero or NaN means yes.
 bool flagSet(header* flag) { return realOf(flag) != 0; }
-
-// --- runs that may take minutes ------------------------------------------------
-
-// ALGLIB's eigensolver and dense solver cannot be stopped inside: for large
-// matrices they run on a thread of their own while the computation thread
-// waits and asks for Escape. On Escape the builtin reports the
-// interruption and returns; the run goes on to its end unseen, owning all
-// it touches, and its result is dropped. The program's end waits for such
-// runs, so that ALGLIB's static objects outlive them.
-struct BackgroundRuns {
-    std::mutex lock;                  // guards `running`
-    std::condition_variable changed;  // signalled when a run ends
-    int running = 0;                  // runs not yet ended (any thread, under `lock`)
-};
-
-// Never destroyed: runs may end while the program shuts down.
-BackgroundRuns& backgroundRuns() {
-    static BackgroundRuns* runs = new BackgroundRuns;
-    return *runs;
-}
-
-void waitForBackgroundRuns() {
-    BackgroundRuns& runs = backgroundRuns();
-    std::unique_lock<std::mutex> hold(runs.lock);
-    runs.changed.wait(hold, [&] { return runs.running == 0; });
-}
-
-// Runs `work` to its end, on a thread of its own when it is `long`; false
-// after Escape (reported), when `work` and what it captured are left to
-// that thread.
-bool runStoppable(std::function<void()> work, bool longRun) {
-    if (!longRun) {
-        work();
-        return true;
-    }
-    struct Run {
-        std::function<void()> work;  // called on the run's thread only
-        bool done = false;           // under the lock of backgroundRuns()
-    };
-    auto run = std::make_shared<Run>();
-    run->work = std::move(work);
-    BackgroundRuns& runs = backgroundRuns();
-    // Registered after ALGLIB's module was opened: it runs before the
-    // module's static objects are destroyed.
-    static const bool registered = std::atexit(waitForBackgroundRuns) == 0;
-    (void)registered;
-    {
-        std::lock_guard<std::mutex> hold(runs.lock);
-        runs.running++;
-    }
-    const bool started = startDetachedThread([run, &runs] {
-        run->work();
-        std::lock_guard<std::mutex> hold(runs.lock);
-        run->done = true;
-        runs.running--;
-        runs.changed.notify_all();
-    });
-    if (!started) {
-        {
-            std::lock_guard<std::mutex> hold(runs.lock);
-            runs.running--;
-        }
-        run->work();  // no thread to be had: here
-        return true;
-    }
-    std::unique_lock<std::mutex> hold(runs.lock);
-    for (;;) {
-        hold.unlock();
-        const bool stop = checkEscape() != 0;
-        hold.lock();
-        if (run->done) return true;
-        if (stop) {
-            hold.unlock();
-            reportInterrupted();
-            return false;
-        }
-        runs.changed.wait_for(hold, std::chrono::milliseconds(50));
-    }
-}
 
 // From this order on a solve takes long enough (tens of milliseconds and
 // more, minutes at a few thousand) to run apart.

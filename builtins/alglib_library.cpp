@@ -1,10 +1,13 @@
 #include "builtins/alglib_library.h"
 
+#include <cstdlib>
 #include <mutex>
 #include <string>
 
+#include "builtins/matrix_values.h"
 #include "interpreter/error_codes.h"
 #include "interpreter/output.h"
+#include "numerics/background_runs.h"
 #include "numerics/shared_library.h"
 #include "platform/host.h"
 
@@ -32,6 +35,22 @@ const AlglibFunctions* alglibFunctions() {
     std::call_once(opened, open);
     if (!functions) fail(errorFailed, "Could not open ALGLIB: %s\n", error.c_str());
     return functions;
+}
+
+bool runStoppable(std::function<void()> work, bool longRun) {
+    if (!longRun) {
+        work();
+        return true;
+    }
+    // Registered after ALGLIB's module was opened, so that it runs before
+    // the module's static objects are destroyed: a process that ends
+    // through exit waits for the runs. The program itself does not get
+    // there while runs go (app/shutdown.h).
+    static const bool registered = std::atexit(waitForBackgroundRuns) == 0;
+    (void)registered;
+    if (runInBackground(std::move(work), escapePressed)) return true;
+    reportInterrupted();
+    return false;
 }
 
 }  // namespace kalix

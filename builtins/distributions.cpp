@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "builtins/alglib_library.h"
@@ -506,6 +507,9 @@ void builtinInvfcdis(header* first) {
 
 // The sample quantile of a non-empty real row vector.
 // quantile(v, q)
+// From this length on the sort takes a tenth of a second and more.
+constexpr int longQuantileCount = 1 << 20;
+
 constexpr Signature quantileSignature = {
     "quantile", "real vector and real quantile", {{kindBit(kindRealMatrix)}, {takesReal}}};
 
@@ -521,12 +525,26 @@ void builtinQuantile(header* first) {
     }
     const AlglibFunctions* alglib = alglibFunctions();
     if (!alglib) return;
-    double result = 0;
-    if (!alglib->samplePercentile(matrixData(v), n, p, &result)) {
+    // A long vector is sorted on a thread of its own, from a copy it owns,
+    // so that Escape stops the wait.
+    struct Quantile {
+        std::vector<double> x;
+        double result = 0;
+        bool ok = false;
+    };
+    auto job = std::make_shared<Quantile>();
+    const bool longRun = n >= longQuantileCount;
+    if (longRun) job->x.assign(matrixData(v), matrixData(v) + n);
+    const double* x = longRun ? job->x.data() : matrixData(v);
+    const bool ended = runStoppable(
+        [job, alglib, x, n, p] { job->ok = alglib->samplePercentile(x, n, p, &job->result); },
+        longRun);
+    if (!ended) return;
+    if (!job->ok) {
         fail(errorFailed, "AlgLib quantile could not evaluate quantile %g!\n", p);
         return;
     }
-    header* pushed = pushReal(result);
+    header* pushed = pushReal(job->result);
     if (pushed) moveResult(first, pushed);
 }
 

@@ -94,7 +94,8 @@ void builtinOpen(header* first) {
     closeReadFile();
     const Arguments a(first, openSignature);
     if (!a) return;
-    readFile = openFileInPath(a.fileName(0).c_str(), "r", 1, 1);
+    readFile = openFileInPath(a.fileName(0).c_str(), "r", 1, 1, true);
+    if (errorCode) return;  // Escape ended the wait for a FIFO
     if (!readFile) {
         fail(errorFailed, "Could not open the file %s!\n", a.text(0));
         return;
@@ -115,8 +116,9 @@ void builtinOpenMode(header* first) {
     if (!std::strcmp(m, "r") || !std::strcmp(m, "rb")) {
         closeReadFile();
         // The name as given first, then with ".k" added.
-        readFile = openFileInPath(path.c_str(), m, 1, 0);
-        if (!readFile) readFile = openFileInPath(path.c_str(), m, 1, 1);
+        readFile = openFileInPath(path.c_str(), m, 1, 0, true);
+        if (!readFile && !errorCode) readFile = openFileInPath(path.c_str(), m, 1, 1, true);
+        if (errorCode) return;  // Escape ended the wait for a FIFO
         if (!readFile) {
             fail(errorFailed, "Could not open the file\n%s\nfor reading!\n", a.text(0));
             return;

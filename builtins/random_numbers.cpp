@@ -6,11 +6,13 @@
 #include <cstring>
 
 #include "builtins/builtin_helpers.h"
+#include "builtins/matrix_values.h"
 #include "interpreter/builtin_table.h"
 #include "interpreter/error_codes.h"
 #include "interpreter/output.h"
 #include "interpreter/values.h"
 #include "numerics/random_numbers.h"
+#include "platform/host.h"
 
 namespace kalix {
 
@@ -19,14 +21,14 @@ namespace {
 // Uniform values never exceed 1 - epsilon.
 double uniformCap() { return 1 - currentEpsilon; }
 
-using Fill = void (*)(double* out, int64_t n, double cap);
+using Fill = bool (*)(double* out, int64_t n, double cap, Interrupted interrupted);
 
 // No argument: one value at the stack top. Otherwise a matrix of the size
 // the arguments give (n: 1 x n; n, m or [n, m]: n x m).
 void randomMatrix(header* first, const char* name, Fill fill) {
     if (!first) {
         double value;
-        fill(&value, 1, uniformCap());
+        fill(&value, 1, uniformCap(), nullptr);
         pushReal(value);
         return;
     }
@@ -38,7 +40,8 @@ void randomMatrix(header* first, const char* name, Fill fill) {
     newram = reinterpret_cast<char*>(first);
     header* result = pushRealMatrix(rows, columns);
     if (!result) return;
-    fill(matrixData(result), int64_t(rows) * columns, uniformCap());
+    if (!fill(matrixData(result), int64_t(rows) * columns, uniformCap(), escapePressed))
+        reportInterrupted();
 }
 
 void builtinRandom(header* first) { randomMatrix(first, "random", fillUniform); }
@@ -61,12 +64,13 @@ bool readUpperBound(header* record, double* k) {
     return false;
 }
 
-double randomInteger(double k) { return std::trunc(uniformRandom(uniformCap()) * k) + 1; }
+// From a uniform draw u.
+double randomInteger(double u, double k) { return std::trunc(u * k) + 1; }
 
 void builtinIntrandom1(header* first) {
     double k;
     if (!readUpperBound(first, &k)) return;
-    header* result = pushReal(randomInteger(k));
+    header* result = pushReal(randomInteger(uniformRandom(uniformCap()), k));
     if (result) moveResult(first, result);
 }
 
@@ -97,7 +101,8 @@ void builtinIntrandom(header* first) {
     if (!result) return;
     double* out = matrixData(result);
     const int64_t n = int64_t(rows) * columns;
-    for (int64_t i = 0; i < n; i++) out[i] = randomInteger(k);
+    if (!fillUniform(out, n, uniformCap(), escapePressed)) return reportInterrupted();
+    for (int64_t i = 0; i < n; i++) out[i] = randomInteger(out[i], k);
     moveResult(first, result);
 }
 
@@ -132,7 +137,9 @@ void builtinShuffle(header* first) {
     if (!result) return;
     double* r = matrixData(result);
     std::memcpy(r, matrixData(value), size_t(n) * sizeof(double));
+    InterruptionPoll poll(escapePressed);
     for (int i = n - 1; i >= 1; i--) {
+        if (poll.after(16)) return reportInterrupted();
         int j = static_cast<int>(std::floor(uniformRandom(uniformCap()) * (i + 1)));
         if (j > i) j = i;
         if (j != i) {

@@ -12,6 +12,7 @@
 #include "interpreter/output.h"
 #include "interpreter/values.h"
 #include "numerics/sorting.h"
+#include "platform/host.h"
 
 namespace kalix {
 
@@ -39,11 +40,14 @@ void moveResultsDown(header* first, header* results, header* last) {
 
 // Sorts n values into `sorted` and their 1-based positions into
 // `positions`: ascending, NaN last, equal values in their original order.
-// False after "Out of memory!".
+// False after "Out of memory!" or Escape ("User interrupted!").
 bool sortValues(const double* values, int64_t n, double* sorted, double* positions) {
     void* scratch = reserveWork(doubleSortScratchBytes(n), "Out of memory!\n");
     if (!scratch) return false;
-    sortDoubles(values, uint32_t(n), sorted, positions, scratch);
+    if (!sortDoubles(values, uint32_t(n), sorted, positions, scratch, escapePressed)) {
+        reportInterrupted();
+        return false;
+    }
     for (int64_t i = 0; i < n; i++) positions[i] += 1;
     return true;
 }
@@ -71,9 +75,11 @@ void sortStringVector(header* first, header* value) {
         table[i] = text;
         order[i] = uint32_t(i);
     }
-    mergeSortPositions(order, order + n, n, [table](uint32_t a, uint32_t b) {
-        return compareStrings(table[a], table[b]) < 0;
-    });
+    const bool ordered = mergeSortPositions(
+        order, order + n, n,
+        [table](uint32_t a, uint32_t b) { return compareStrings(table[a], table[b]) < 0; },
+        escapePressed);
+    if (!ordered) return reportInterrupted();
     const int64_t bytes = text - stringOf(value);
     if (bytes + 1 + 2 * headerSize + 8 + 8 * int64_t(n) > ramend - newram) {
         fail(errorOutOfMemory, "%s", noRoom);
@@ -127,9 +133,14 @@ void builtinLexsort(header* first) {
     for (int i = 0; i < a.rows; i++) order[i] = uint32_t(i);
     const int columns = a.columns;
     const double* data = a.data;
-    mergeSortPositions(order, order + a.rows, a.rows, [data, columns](uint32_t x, uint32_t y) {
-        return compareRows(data + int64_t(x) * columns, data + int64_t(y) * columns, columns) < 0;
-    });
+    const bool done = mergeSortPositions(
+        order, order + a.rows, a.rows,
+        [data, columns](uint32_t x, uint32_t y) {
+            return compareRows(data + int64_t(x) * columns, data + int64_t(y) * columns, columns) <
+                   0;
+        },
+        escapePressed);
+    if (!done) return reportInterrupted();
     for (int i = 0; i < a.rows; i++) {
         std::memcpy(matrixData(sorted) + int64_t(i) * columns, data + int64_t(order[i]) * columns,
                     8 * size_t(columns));

@@ -7,6 +7,7 @@
 #include "interpreter/error_codes.h"
 #include "interpreter/output.h"
 #include "numerics/fourier.h"
+#include "platform/host.h"
 
 namespace kalix {
 
@@ -15,6 +16,20 @@ namespace {
 constexpr int largestMatrixSize = 1 << 19;
 
 bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// Escape stops a transform with error 301 and no message; a transform
+// without a plan fails as the stack overflow of the scratch space did.
+bool transformed(TransformStatus status) {
+    if (status == TransformStatus::interrupted) {
+        errorCode = errorTransformInterrupt;
+        return false;
+    }
+    if (status == TransformStatus::noPlan) {
+        fail(errorFailed, "Stack overflow in fft!\n");
+        return false;
+    }
+    return true;
+}
 
 // fft (sign +1, unscaled) and ifft (sign -1, divided by the element
 // count): a row (or a scalar) is transformed as a vector of any length with
@@ -44,20 +59,18 @@ void transform(header* first, int sign, const Signature& signature) {
     header* result = pushNumericMatrix(true, r, c);
     if (!result) return;
     double* out = matrixData(result);
-    bool done = true;
+    TransformStatus status = TransformStatus::done;
     if (r == 1 && !x.complex) {
-        done = fourierTransformReal(x.data, out, c, sign);
+        status = fourierTransformReal(x.data, out, c, sign, escapePressed);
     } else if (r == 1) {
-        done = fourierTransform(x.data, out, c, sign);
+        status = fourierTransform(x.data, out, c, sign, escapePressed);
     } else if (r > 1) {
         const std::vector<double> pairs = x.complex ? std::vector<double>() : complexElements(x);
-        done = fourierTransform2d(x.complex ? x.data : pairs.data(), out, r, c, 1);
-        for (int64_t k = 1; done && k < 2 * x.elements(); k += 2) out[k] = -out[k];
+        status = fourierTransform2d(x.complex ? x.data : pairs.data(), out, r, c, 1, escapePressed);
     }
-    if (!done) {
-        fail(errorFailed, "Stack overflow in fft!\n");
-        return;
-    }
+    if (!transformed(status)) return;
+    if (r > 1)
+        for (int64_t k = 1; k < 2 * x.elements(); k += 2) out[k] = -out[k];
     if (sign < 0) {
         const double n = double(r) * c;
         for (int64_t k = 0; k < 2 * x.elements(); k++) out[k] /= n;
@@ -86,10 +99,7 @@ void hartley(header* first, bool inverse) {
     if (!result) return;
     double* y = matrixData(result);
     std::copy_n(matrixData(value), n, y);
-    if (!hartleyTransform(y, n)) {
-        fail(errorFailed, "Stack overflow in fft!\n");
-        return;
-    }
+    if (!transformed(hartleyTransform(y, n, escapePressed))) return;
     if (inverse)
         for (int k = 0; k < n; k++) y[k] /= n;
     moveResult(first, result);

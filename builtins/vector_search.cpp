@@ -3,6 +3,7 @@
 // indexofsorted (an equal element by bisection), multofsorted (how many
 // are equal) and stringcompare. Sorted vectors are in the order sort gives
 // (NaN after every number). An empty vector answers 0 to every query.
+#include <bit>
 #include <cstring>
 
 #include "builtins/matrix_values.h"
@@ -11,6 +12,7 @@
 #include "interpreter/output.h"
 #include "interpreter/values.h"
 #include "numerics/vector_search.h"
+#include "platform/host.h"
 
 namespace kalix {
 
@@ -45,8 +47,9 @@ bool isStringQuery(header* x) { return x->kind == kindString || x->kind == kindS
 
 // One answer for each string of x (a string or a string vector), as a 1 x k
 // real row; as a real scalar for a single string when `scalarForString`.
+// An answer takes about `cost` steps (for Escape's poll).
 template <class Answer>
-void answerEachString(header* first, header* x, bool scalarForString, Answer answer) {
+void answerEachString(header* first, header* x, bool scalarForString, int64_t cost, Answer answer) {
     const bool single = x->kind == kindString;
     const int k = single ? 1 : countStrings(x);
     header* result =
@@ -55,7 +58,11 @@ void answerEachString(header* first, header* x, bool scalarForString, Answer ans
     double* out =
         single && scalarForString ? reinterpret_cast<double*>(dataOf(result)) : matrixData(result);
     const char* text = stringOf(x);
-    for (int i = 0; i < k; i++, text += std::strlen(text) + 1) out[i] = double(answer(text));
+    InterruptionPoll poll(escapePressed);
+    for (int i = 0; i < k; i++, text += std::strlen(text) + 1) {
+        out[i] = double(answer(text));
+        if (poll.after(cost)) return reportInterrupted();
+    }
     moveResult(first, result);
 }
 
@@ -70,15 +77,22 @@ header* pushAnswersFor(const MatrixValue& x, double** out) {
 
 // One answer for each element of the real x, in x's shape.
 template <class Answer>
-void answerEachReal(header* first, header* xValue, Answer answer) {
+void answerEachReal(header* first, header* xValue, int64_t cost, Answer answer) {
     MatrixValue x;
     readMatrixValue(xValue, &x);
     double* out;
     header* result = pushAnswersFor(x, &out);
     if (!result) return;
-    for (int64_t k = 0; k < x.count(); k++) out[k] = double(answer(x.data[k]));
+    InterruptionPoll poll(escapePressed);
+    for (int64_t k = 0; k < x.count(); k++) {
+        out[k] = double(answer(x.data[k]));
+        if (poll.after(cost)) return reportInterrupted();
+    }
     moveResult(first, result);
 }
+
+// The steps of a bisection in n elements: scattered reads count 16 each.
+int64_t bisectionCost(int64_t n) { return 16 * std::bit_width(uint64_t(n) + 1); }
 
 bool isReal(header* value) { return numberFamily(value) == numberReal; }
 
@@ -96,7 +110,7 @@ void builtinFind(header* first) {
     if (v->kind == kindStringMatrix) {
         if (x->kind == kindString) {
             // Linear: up to the first greater string, or just past the first equal one.
-            answerEachString(first, x, true, [v](const char* query) {
+            answerEachString(first, x, true, countStrings(v), [v](const char* query) {
                 const ByteString q = {query};
                 const char* text = stringOf(v);
                 int count = 0;
@@ -113,7 +127,7 @@ void builtinFind(header* first) {
         int n;
         ByteString* table = stringTable(v, &n);
         if (!table) return;
-        answerEachString(first, x, false, [table, n](const char* query) {
+        answerEachString(first, x, false, bisectionCost(n), [table, n](const char* query) {
             return countNotAbove(table, n, ByteString{query});
         });
         return;
@@ -125,7 +139,9 @@ void builtinFind(header* first) {
     double* out;
     header* result = pushAnswersFor(queries, &out);
     if (!result) return;
-    countNotAboveEach(sortedDoubles(m.data, m.count()), queries.data, queries.count(), out);
+    if (!countNotAboveEach(sortedDoubles(m.data, m.count()), queries.data, queries.count(), out,
+                           escapePressed))
+        return reportInterrupted();
     moveResult(first, result);
 }
 
@@ -138,7 +154,7 @@ void builtinIndexof(header* first) {
     header *v = a[0], *x = a[1];
     if (v->kind == kindStringMatrix) {
         if (!isStringQuery(x)) return a.need("scalar or vector");
-        answerEachString(first, x, true, [v](const char* query) {
+        answerEachString(first, x, true, countStrings(v), [v](const char* query) {
             const char* text = stringOf(v);
             const int n = countStrings(v);
             for (int i = 1; i <= n; i++, text += std::strlen(text) + 1)
@@ -156,10 +172,15 @@ void builtinIndexof(header* first) {
     // Many queries in a long vector: sort it once where there is room.
     const int64_t n = m.count(), bytes = firstEqualScratchBytes(n);
     if (queries.count() > 16 && n > 16 && bytes <= ramend - newram) {
-        firstEqualPositionEach(m.data, uint32_t(n), queries.data, queries.count(), out, newram);
+        if (!firstEqualPositionEach(m.data, uint32_t(n), queries.data, queries.count(), out, newram,
+                                    escapePressed))
+            return reportInterrupted();
     } else {
-        for (int64_t k = 0; k < queries.count(); k++)
+        InterruptionPoll poll(escapePressed);
+        for (int64_t k = 0; k < queries.count(); k++) {
             out[k] = double(firstEqualPosition(m.data, n, queries.data[k]));
+            if (poll.after(n)) return reportInterrupted();
+        }
     }
     moveResult(first, result);
 }
@@ -177,7 +198,7 @@ void searchSorted(header* first, const Signature& signature, StringAnswer string
         int n;
         ByteString* table = stringTable(v, &n);
         if (!table) return;
-        answerEachString(first, x, false, [&](const char* query) {
+        answerEachString(first, x, false, bisectionCost(n), [&](const char* query) {
             return stringAnswer(table, n, ByteString{query});
         });
         return;
@@ -187,7 +208,8 @@ void searchSorted(header* first, const Signature& signature, StringAnswer string
     const MatrixValue m = a.matrix(0);
     if (!m.isVector()) return a.need("row vector");
     const SortedDoubles sorted = sortedDoubles(m.data, m.count());
-    answerEachReal(first, x, [&](double q) { return realAnswer(sorted, q); });
+    answerEachReal(first, x, bisectionCost(sorted.n),
+                   [&](double q) { return realAnswer(sorted, q); });
 }
 
 constexpr Signature indexofsortedSignature = {

@@ -119,6 +119,9 @@ enum ErrorCode : int {
     // --- linear algebra ---
     errorSingular = 131,  // "Determinant zero!"
 
+    // --- transforms ---
+    errorTransformInterrupt = 301,  // Escape during fft or ifft (no message)
+
     // --- solvers ---
     errorSimplexStop = 301,  // Escape during the simplex iterations
 

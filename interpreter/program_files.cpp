@@ -4,8 +4,6 @@
 // and `cd`.
 #include "interpreter/program_files.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -46,11 +44,6 @@ void resetSearchPath() {
 
 // --- the search -----------------------------------------------------------
 
-static bool isDirectory(FILE* file) {
-    struct stat status;
-    return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // Whether the last component of the path has an extension.
 static bool hasExtension(const std::string& name) {
     size_t slash = name.rfind('/');
@@ -60,15 +53,16 @@ static bool hasExtension(const std::string& name) {
 }
 
 // A name without an extension is a program file with ".k"; a name with
-// one is tried as given, then with ".k" appended.
-static FILE* openCandidate(const std::string& name, const char* mode, int tryExtension) {
-    if (tryExtension && !hasExtension(name)) return openCandidate(name + ".k", mode, 0);
-    FILE* file = std::fopen(name.c_str(), mode);
-    if (file && isDirectory(file)) {
-        std::fclose(file);
-        file = nullptr;
-    }
-    if (!file && tryExtension) return openCandidate(name + ".k", mode, 0);
+// one is tried as given, then with ".k" appended. `stopped`: Escape ended
+// the wait for a FIFO.
+static FILE* openCandidate(const std::string& name, const char* mode, int tryExtension,
+                           bool waitsForFifo, bool* stopped) {
+    if (tryExtension && !hasExtension(name))
+        return openCandidate(name + ".k", mode, 0, waitsForFifo, stopped);
+    bool (*escape)() = escapePressed;
+    FILE* file = openFileToRead(name.c_str(), mode, waitsForFifo ? escape : nullptr, stopped);
+    if (!file && !*stopped && tryExtension)
+        return openCandidate(name + ".k", mode, 0, waitsForFifo, stopped);
     return file;
 }
 
@@ -95,15 +89,19 @@ static bool searchCandidates(const char* name, Found found) {
     return false;
 }
 
-FILE* openFileInPath(const char* name, const char* mode, int tryCurrentFirst, int tryExtension) {
+FILE* openFileInPath(const char* name, const char* mode, int tryCurrentFirst, int tryExtension,
+                     bool waitsForFifo) {
     FILE* file = nullptr;
+    bool stopped = false;
     if (tryCurrentFirst && !std::strchr(name, '/'))
-        file = openCandidate(std::string("./") + name, mode, tryExtension);
-    if (file) return file;
-    searchCandidates(name, [&](const std::string& candidate) {
-        file = openCandidate(candidate, mode, tryExtension);
-        return file != nullptr;
-    });
+        file = openCandidate(std::string("./") + name, mode, tryExtension, waitsForFifo, &stopped);
+    if (!file && !stopped) {
+        searchCandidates(name, [&](const std::string& candidate) {
+            file = openCandidate(candidate, mode, tryExtension, waitsForFifo, &stopped);
+            return file != nullptr || stopped;
+        });
+    }
+    if (stopped) fail(errorFailed, "User interrupted!\n");
     return file;
 }
 
@@ -202,9 +200,9 @@ int programFileIsUtf8(FILE* file) {
 // and the outer file are restored afterwards.
 static void runProgramFile(const char* name, bool quiet) {
     FILE* outerFile = loadFile;
-    FILE* file = openFileInPath(fileSystemName(name).c_str(), "r", 1, 1);
+    FILE* file = openFileInPath(fileSystemName(name).c_str(), "r", 1, 1, true);
     if (!file) {
-        fail(errorOpenFile, "Could not open %s!\n", name);
+        if (!errorCode) fail(errorOpenFile, "Could not open %s!\n", name);
         return;
     }
     int outerUtf8 = loadFileUtf8;

@@ -21,8 +21,11 @@ void resetAddmenuSubmenu();
 // asked, program directory, the name as given, the path entries; an
 // absolute name only as given). With `tryExtension` a name without an
 // extension gets ".k", one with an extension is tried as given and then
-// with ".k". Directories are passed over.
-FILE* openFileInPath(const char* name, const char* mode, int tryCurrentFirst, int tryExtension);
+// with ".k". Directories and sockets are passed over, and so are FIFOs
+// unless `waitsForFifo`: then the first FIFO found is waited for until it
+// has data, and Escape ends the search ("User interrupted!", error 1).
+FILE* openFileInPath(const char* name, const char* mode, int tryCurrentFirst, int tryExtension,
+                     bool waitsForFifo = false);
 // The full name of an existing file (as given or with `extension`), in a
 // static buffer, or null.
 const char* findFileInPath(const char* name, const char* extension);

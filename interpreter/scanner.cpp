@@ -129,6 +129,11 @@ void nextCodeLine() {
     }
 }
 
+// Bytes read from program files since Escape was last asked (computation
+// thread). It is asked every 64 KiB, within a line too: a file of blank
+// lines or of control characters may be gigabytes long.
+static int bytesSinceEscapeAsked = 0;
+
 static bool hasHighBytes(const char* text) {
     for (; *text; text++)
         if (static_cast<unsigned char>(*text) >= 0x80) return true;
@@ -141,6 +146,14 @@ void readFileLine(char* buffer) {
     int any = 0;
     while ((c = std::getc(loadFile)) != EOF) {
         any = 1;
+        if (++bytesSinceEscapeAsked == 1 << 16) {
+            bytesSinceEscapeAsked = 0;
+            if (checkEscape()) {
+                fail(errorFailed, "User interrupted!\n");
+                buffer[0] = 0;
+                return;
+            }
+        }
         if (c == '\n') break;
         if (c < 32 && c != '\t') continue;
         if (n == fileLineLimit) {

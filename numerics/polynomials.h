@@ -105,6 +105,9 @@ void polynomialSum(const typename A::Value* p, int64_t m, const typename A::Valu
     for (int64_t k = common; k < n; k++) r[k] = q[k];
 }
 
+// The products and divisions below take m n operations, minutes with a
+// million coefficients each: they ask `interrupted` as they go.
+
 // r = p q, m + n - 1 coefficients (m, n >= 1). Every position is written
 // by its first product and then accumulated, never started from zero, so
 // interval sums are widened only where something is added. False when

@@ -134,18 +134,26 @@ double normalRandom(double cap) {
     return z;
 }
 
-void fillUniform(double* out, int64_t n, double cap) {
+bool fillUniform(double* out, int64_t n, double cap, Interrupted interrupted) {
     Drawer g;
-    for (int64_t i = 0; i < n; i++) out[i] = g.uniform(cap);
+    InterruptionPoll poll(interrupted);
+    const bool done = inSlices(n, poll, [&](int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; i++) out[i] = g.uniform(cap);
+    });
     g.save();
+    return done;
 }
 
-void fillNormal(double* out, int64_t n, double cap) {
+bool fillNormal(double* out, int64_t n, double cap, Interrupted interrupted) {
     Drawer g;
     NormalSpare spare = normalSpare;
-    for (int64_t i = 0; i < n; i++) out[i] = g.normal(spare, cap);
+    InterruptionPoll poll(interrupted);
+    const bool done = inSlices(n, poll, [&](int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; i++) out[i] = g.normal(spare, cap);
+    });
     g.save();
     normalSpare = spare;
+    return done;
 }
 
 // The fraction of ln(|x| + 1) chooses the state; NaN and infinite x give

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "numerics/interruption_poll.h"
+
 namespace kalix {
 
 // One uniform value in (0, cap]: values above `cap` (1 - epsilon) give cap.
@@ -20,8 +22,10 @@ double uniformRandom(double cap);
 // One standard normal value from uniform draws capped at `cap`.
 double normalRandom(double cap);
 // n successive draws into out[0 .. n-1], the same values as n calls.
-void fillUniform(double* out, int64_t n, double cap);
-void fillNormal(double* out, int64_t n, double cap);
+// False when `interrupted` stopped them (the state is then that after the
+// draws made).
+bool fillUniform(double* out, int64_t n, double cap, Interrupted interrupted = nullptr);
+bool fillNormal(double* out, int64_t n, double cap, Interrupted interrupted = nullptr);
 
 // Reseeds from x: equal |x| give equal sequences. The next draw runs the
 // generator's warm-up; a waiting normal deviate is dropped.

@@ -2,6 +2,7 @@
 #include "numerics/vector_search.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "numerics/sorting.h"
@@ -27,13 +28,18 @@ int64_t equalCount(const SortedDoubles& s, double x) {
     return std::isnan(x) ? s.n - s.numbers : equalCount(s.v, s.numbers, x);
 }
 
-void countNotAboveEach(const SortedDoubles& s, const double* x, int64_t m, double* out) {
+bool countNotAboveEach(const SortedDoubles& s, const double* x, int64_t m, double* out,
+                       Interrupted interrupted) {
     constexpr int batch = 16;
+    InterruptionPoll poll(interrupted);
+    // A bisection reads about 64 scattered elements: a step each.
+    const int64_t cost = 16 * std::bit_width(uint64_t(s.numbers) + 1);
     const double* v = s.v;
     const int64_t n = s.numbers;
     int64_t low[batch], high[batch];
     for (int64_t first = 0; first < m; first += batch) {
         const int count = int(std::min<int64_t>(batch, m - first));
+        if (poll.after(count * cost)) return false;
         const double* query = x + first;
         for (int q = 0; q < count; q++) {
             low[q] = 0;
@@ -66,6 +72,7 @@ void countNotAboveEach(const SortedDoubles& s, const double* x, int64_t m, doubl
             out[first + q] = double(p);
         }
     }
+    return true;
 }
 
 int64_t firstEqualPosition(const double* v, int64_t n, double x) {
@@ -81,23 +88,27 @@ int64_t firstEqualPosition(const double* v, int64_t n, double x) {
 
 int64_t firstEqualScratchBytes(int64_t n) { return 16 * n + doubleSortScratchBytes(n); }
 
-void firstEqualPositionEach(const double* v, uint32_t n, const double* x, int64_t m, double* out,
-                            void* scratch) {
+bool firstEqualPositionEach(const double* v, uint32_t n, const double* x, int64_t m, double* out,
+                            void* scratch, Interrupted interrupted) {
     double* sorted = static_cast<double*>(scratch);
     double* positions = sorted + n;
-    sortDoubles(v, n, sorted, positions, positions + n);
+    if (!sortDoubles(v, n, sorted, positions, positions + n, interrupted)) return false;
     const SortedDoubles s = sortedDoubles(sorted, n);
-    for (int64_t i = 0; i < m; i++) {
-        const double y = x[i];
-        int64_t k;
-        if (std::isnan(y)) {
-            k = s.numbers;
-            out[i] = k < n ? positions[k] + 1 : 0;
-            continue;
+    InterruptionPoll poll(interrupted);
+    auto answer = [&](int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; i++) {
+            const double y = x[i];
+            int64_t k;
+            if (std::isnan(y)) {
+                k = s.numbers;
+                out[i] = k < n ? positions[k] + 1 : 0;
+                continue;
+            }
+            k = std::lower_bound(sorted, sorted + s.numbers, y) - sorted;
+            out[i] = k < s.numbers && sorted[k] == y ? positions[k] + 1 : 0;
         }
-        k = std::lower_bound(sorted, sorted + s.numbers, y) - sorted;
-        out[i] = k < s.numbers && sorted[k] == y ? positions[k] + 1 : 0;
-    }
+    };
+    return inSlices(m, poll, answer, 16 * std::bit_width(uint64_t(n) + 1));
 }
 
 MinMax findMinMax(const double* x, int64_t n) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "numerics/interruption_poll.h"
+
 namespace kalix {
 
 // The number of elements <= x in the sorted v[0 .. n) by bisection: 0 when
@@ -66,8 +68,10 @@ int64_t countNotAbove(const SortedDoubles& s, double x);
 int64_t lastEqualPosition(const SortedDoubles& s, double x);
 int64_t equalCount(const SortedDoubles& s, double x);
 // countNotAbove for each of x[0 .. m) into out, with the bisections of
-// several queries interleaved so that their memory reads overlap.
-void countNotAboveEach(const SortedDoubles& s, const double* x, int64_t m, double* out);
+// several queries interleaved so that their memory reads overlap. False
+// when `interrupted` stopped it.
+bool countNotAboveEach(const SortedDoubles& s, const double* x, int64_t m, double* out,
+                       Interrupted interrupted = nullptr);
 
 // The 1-based position of the first element equal to x (a NaN x finds the
 // first NaN), 0 when none is.
@@ -77,8 +81,9 @@ int64_t firstEqualPosition(const double* v, int64_t n, double x);
 // `scratch` of firstEqualScratchBytes(n) bytes, aligned to 8, and each
 // query found by bisection.
 int64_t firstEqualScratchBytes(int64_t n);
-void firstEqualPositionEach(const double* v, uint32_t n, const double* x, int64_t m, double* out,
-                            void* scratch);
+// False when `interrupted` stopped it.
+bool firstEqualPositionEach(const double* v, uint32_t n, const double* x, int64_t m, double* out,
+                            void* scratch, Interrupted interrupted = nullptr);
 
 // Minimum and maximum of n doubles, NaN elements passed over, with their
 // 0-based positions (the first of equal extremes). All zero for n = 0; NaN

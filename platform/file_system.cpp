@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -18,6 +20,54 @@
 namespace kalix {
 
 int checkFileExists(const char* name) { return access(name, F_OK) == 0; }
+
+namespace {
+
+// Waits until the FIFO has data or its writer has gone, asking
+// `interrupted` (null: no wait, false at once). False when it said stop.
+bool waitForWriter(int fd, bool (*interrupted)()) {
+    if (!interrupted) return false;
+    for (;;) {
+        pollfd ready = {fd, POLLIN, 0};
+        if (poll(&ready, 1, 100) > 0) return true;
+        if (interrupted()) return false;
+    }
+}
+
+// A descriptor of the file, opened without waiting (the open of a FIFO
+// would wait for a writer) and then made blocking; -1 for a directory or a
+// socket, and for a FIFO that `interrupted` stopped (`stopped` set) or that
+// nobody may wait for. A device is taken: reading /dev/zero is as good as
+// a file.
+int openToRead(const char* name, int access, bool (*interrupted)(), bool* stopped) {
+    *stopped = false;
+    const int fd = open(name, access | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat status;
+    bool usable = fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode) && !S_ISSOCK(status.st_mode);
+    if (usable && S_ISFIFO(status.st_mode)) {
+        usable = waitForWriter(fd, interrupted);
+        *stopped = !usable && interrupted;
+    }
+    const int flags = usable ? fcntl(fd, F_GETFL) : -1;
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+FILE* openFileToRead(const char* name, const char* mode, bool (*interrupted)(), bool* stopped) {
+    bool stop;
+    const int fd = openToRead(name, std::strchr(mode, '+') ? O_RDWR : O_RDONLY, interrupted, &stop);
+    if (stopped) *stopped = stop;
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, mode);
+    if (!file) close(fd);
+    return file;
+}
 
 namespace {
 
@@ -63,14 +113,16 @@ void dropPartialCopy(int out, const char* to) {
 }  // namespace
 
 int copyFile(const char* from, const char* to, int escapeStops) {
-    int in = open(from, O_RDONLY | O_CLOEXEC);
+    bool (*escape)() = escapePressed;
+    bool stopped;
+    int in = openToRead(from, O_RDONLY, escapeStops ? escape : nullptr, &stopped);
     if (in < 0) return 0;
     struct stat source;
     struct stat target;
     // Copying a file onto itself would empty it before it is read.
-    bool refused = fstat(in, &source) != 0 || S_ISDIR(source.st_mode) ||
-                   (stat(to, &target) == 0 && target.st_dev == source.st_dev &&
-                    target.st_ino == source.st_ino);
+    bool refused =
+        fstat(in, &source) != 0 || (stat(to, &target) == 0 && target.st_dev == source.st_dev &&
+                                    target.st_ino == source.st_ino);
     int out =
         refused ? -1 : open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, source.st_mode & 07777);
     bool ok = out >= 0 && copyBytes(in, out, escapeStops != 0);

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace kalix {
@@ -237,7 +238,15 @@ const char* getUserDir();
 const char* getUserWorkDir();
 const char* getUserProfileDir();
 int checkFileExists(const char* name);
-// Copies a regular file with its permissions, overwriting the target; 0
+// Opens a file to read ("r" or "rb", a "+" to update as well); null for a
+// directory or a socket. A FIFO is opened without waiting for a writer;
+// then its first data (or the end of a writer) is waited for while
+// `interrupted` says go on: null when it said stop (`stopped` set, when
+// given), and at once when `interrupted` is null.
+FILE* openFileToRead(const char* name, const char* mode, bool (*interrupted)() = nullptr,
+                     bool* stopped = nullptr);
+// Copies a file (as openFileToRead takes it, a FIFO waited for with
+// `escapeStops`) with its permissions, overwriting the target; 0
 // when the source cannot be read, is the target itself or the copy fails
 // or, with `escapeStops` (the computation thread's copies), is stopped by
 // Escape. The part of a copy that failed or stopped is removed.

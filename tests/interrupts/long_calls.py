@@ -12,6 +12,14 @@ sent:
 - "term", "hup": the program ends within 5 seconds with no crash report
   and the status the case names.
 A call that ends before the signal is a failure: its size is too small.
+After a stopped call the program still ends within 5 seconds of its
+"quit" (work a stopped call left behind is not waited for). A report of
+the sanitizers fails a case too.
+
+Each case runs in a folder of its own, its home, with a stack of 4 GB (the
+sizes need it; only what a call touches is used), FIFOs with nobody
+writing to them named fifo, fifo.k and fifo.txt, and a file zeros.k of
+1 GiB of zero bytes (sparse: no disk space).
 
 Usage: long_calls.py KALIX WORKDIR [NAME-PATTERN]
 """
@@ -39,7 +47,9 @@ SIGNALS = {"int": signal.SIGINT, "term": signal.SIGTERM, "hup": signal.SIGHUP}
 
 class Case:
     def __init__(self, line, number):
-        fields = [f.strip() for f in line.split(" | ")]
+        # " | " between fields, an empty field as " | |"; the last one (a
+        # regular expression) may hold anything.
+        fields = [f.strip() for f in re.split(r" \|(?= )", line, maxsplit=4)]
         if len(fields) != 5:
             sys.exit(f"long_calls.txt:{number}: want 5 fields, not {len(fields)}")
         self.name, self.mode, self.setup, self.call, self.expect = fields
@@ -102,9 +112,13 @@ class Output:
 def prepare(folder):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
+    with open(os.path.join(folder, ".kalix.profile"), "w") as f:
+        f.write('stacksize64="4096"\n')
     # A FIFO with nobody writing to it, under the names the calls use.
     for name in ("fifo", "fifo.k", "fifo.txt"):
         os.mkfifo(os.path.join(folder, name))
+    with open(os.path.join(folder, "zeros.k"), "wb") as f:
+        f.truncate(1 << 30)
     env = dict(os.environ, HOME=folder, XDG_CONFIG_HOME=os.path.join(folder, ".config"))
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
@@ -154,8 +168,8 @@ def run_case(case):
             return f"still running {END_LIMIT} s after the signal"
         output.thread.join(5)
         text = output.get()
-        if "crashed" in text:
-            return "a crash report: " + text[-300:]
+        if reported(text):
+            return reported(text)
         want = int(case.expect)
         if status != want:
             return f"exit status {status}, want {want}: " + text[-300:]
@@ -166,16 +180,23 @@ def run_case(case):
             process.wait()
 
 
+def reported(text):
+    """What the text shows of a crash or a sanitizer's finding, else None."""
+    for mark in ("crashed", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"):
+        if mark in text:
+            return f"a report ({mark}): " + text[max(0, text.index(mark) - 100):][:600]
+    return None
+
+
 def check_after(case, process, output, after_mark):
     if not output.wait_for(lambda t: "AFTER" in t.split("READY", 1)[1], 30):
         return "the next command did not run: " + after_mark()[-300:]
     try:
-        process.wait(30)
+        process.wait(END_LIMIT)
     except subprocess.TimeoutExpired:
-        return "quit did not end the program"
-    if "crashed" in output.get():
-        return "a crash report: " + output.get()[-300:]
-    return None
+        return f"quit did not end the program within {END_LIMIT} s"
+    output.thread.join(5)
+    return reported(output.get())
 
 
 def main():

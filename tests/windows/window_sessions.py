@@ -130,6 +130,44 @@ def term_with_a_changed_notebook(s):
         s.fail("Kalix did not end on the second SIGTERM")
 
 
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as file:
+        fields = file.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def quit_during_long_computations(s):
+    """Alt+F4 and "No" to saving while a command computes: Kalix ends
+    within 5 seconds, with the status of a quit and no crash report. A
+    product the quit stops, and a library call it leaves behind."""
+    s.write(".kalix.profile", QUIET)
+    for kind, line in (("product", "A=random(3000,3000); loop 1 to 1000; B=A.A; end;"),
+                       ("aleigen", "A=random(1500,1500); loop 1 to 100; x=aleigen(A,1); end;")):
+        kalix = s.start()
+        window = notebook_window(s)
+        s.type_line(window, line)
+        began = cpu_seconds(kalix.pid)
+        s.wait_for("the computation", lambda: cpu_seconds(kalix.pid) - began > 2)
+        s.keys(window, "alt+F4")
+        question = s.wait_window("^Kalix$")
+        s.wait_for("the question painted", lambda: painted_all_over(s.env, question))
+        shot = s.screenshot("quit-question-" + kind, question)
+        if shot:
+            print("screenshot:", shot)
+        s.keys(question, "n")
+        answered = time.time()
+        status = s.ended(5)
+        took = time.time() - answered
+        if status is None:
+            s.fail("Kalix runs on 5 s after No: " + line)
+        print("ended %.2f s after No (status %d): %s" % (took, status, line))
+        with open(s.messages, "rb") as file:
+            if b"crashed" in file.read():
+                s.fail("a crash report: " + line)
+        if status != 0:
+            s.fail("exit status %d: %s" % (status, line))
+
+
 def hup_with_the_internal_editor_open(s):
     """SIGHUP while the internal editor shows an edited command: the edit
     is kept in the notebook's recovery copy."""
@@ -304,7 +342,7 @@ def recovery_copy_is_no_users_notebook(s):
 
 
 sys.exit(run_cases([notebook_named_on_the_command_line, display_that_does_not_answer,
-                    term_with_a_changed_notebook,
+                    term_with_a_changed_notebook, quit_during_long_computations,
                     hup_with_the_internal_editor_open, memory_size_set_in_the_dialog,
                     placement_after_full_screen, read_only_profile,
                     recent_list_without_repeats_and_missing_files,

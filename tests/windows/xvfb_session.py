@@ -318,12 +318,15 @@ class Session:
         self.type(window, text)
         self.xdotool("key", "Return")
 
-    def screenshot(self, name):
-        """The display as a PNG in the work folder (None without xwd)."""
+    def screenshot(self, name, window=None):
+        """The display, or one window of it, as a PNG in the work folder
+        (None without xwd). A window of its own shows what the display's
+        picture leaves black: a box drawn with transparency."""
         if not shutil.which("xwd"):
             return None
-        dump = subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True,
-                              timeout=TIMEOUT).stdout
+        dump = (window_dump(self.env, window) if window else
+                subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True,
+                               timeout=TIMEOUT).stdout)
         png = os.path.join(self.work, name + ".png")
         with open(png, "wb") as file:
             file.write(png_of_xwd(dump))

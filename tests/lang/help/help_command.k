@@ -2,6 +2,7 @@
 // its defaults and help lines, a command, an operator, an alias, a name
 // too long, the comments of a program file, and the "?? " prefix.
 help sin
+help fastrandom
 help nosuchname
 function f(x,y=3)
 ## adds x and y

@@ -1,6 +1,7 @@
 // Refused arguments of simplex, each argument wrong in turn, too few and
 // too many; every argument is resolved before any is checked, and the
-// optional ones may be given as none.
+// optional ones may be given as none, also through a variable or a
+// function's parameter.
 s = "a"; c = 1i; A = [1, 1; 1, -1]; b = [2; 1]; v = [1, 1];
 simplex(s, b, v)
 simplex(A, s, v)
@@ -32,6 +33,7 @@ simplex(s, , v)
 simplex(, b)
 simplex(A, b, v, s, )
 {x, r} = simplex(A, b, v, none, none, 1); x, r
+n = none; {x, r} = simplex(A, b, v, n, n, 1); x, r
 {x, r} = simplex(A, b, v, 0, 0, -1); x, r
 {x, r} = simplex(A, b, v, [-1; -1]); x, r
 // inside a function
@@ -39,3 +41,8 @@ function lp(a, b, c)
   return simplex(a, b, c)
 endfunction
 lp(A, b, s)
+function bounded(a, b, c, lower, upper)
+  return simplex(a, b, c, lower, upper, 1)
+endfunction
+{x, r} = bounded(A, b, v, none, none); x, r
+{x, r} = bounded(A, b, v, [-1; -1], none); x, r

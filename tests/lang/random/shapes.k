@@ -20,3 +20,5 @@ shuffle(7|7|8)
 // the values never exceed 1 - epsilon
 seed(3); setepsilon(0.5); random(1,6)
 setepsilon(2.220446049250313e-12);
+// fastrandom: r/32767 of a 15-bit generator, 0 and 1 included
+x=fastrandom([1,400000]); min(x), max(x)
