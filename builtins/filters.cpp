@@ -12,6 +12,7 @@
 #include "interpreter/output.h"
 #include "interpreter/values.h"
 #include "numerics/filters.h"
+#include "platform/host.h"
 
 namespace kalix {
 
@@ -76,7 +77,9 @@ void builtinFilter(header* first) {
         }
         header* result = pushMatrixOfKind(kindRealMatrix, 1, nx - nb + 1);
         if (!result) return;
-        filterReal(m[0].data, nb, m[1].data, na, m[2].data, nx, m[3].data, ny, matrixData(result));
+        if (!filterReal(m[0].data, nb, m[1].data, na, m[2].data, nx, m[3].data, ny,
+                        matrixData(result), escapePressed))
+            return reportInterrupted();
         moveResult(first, result);
         return;
     }
@@ -96,7 +99,9 @@ void builtinFilter(header* first) {
         pairs[i] = asComplexRow(m[i]);
         if (!pairs[i]) return;
     }
-    filterComplex(pairs[0], nb, pairs[1], na, pairs[2], nx, pairs[3], ny, matrixData(result));
+    if (!filterComplex(pairs[0], nb, pairs[1], na, pairs[2], nx, pairs[3], ny, matrixData(result),
+                       escapePressed))
+        return reportInterrupted();
     moveResult(first, result);
 }
 
@@ -121,7 +126,8 @@ void builtinFold(header* first) {
     auto kernel = a->kind == kindRealMatrix   ? foldReal
                   : b->kind == kindRealMatrix ? foldComplexReal
                                               : foldComplex;
-    kernel(matrixData(a), ra, ca, matrixData(b), rb, cb, matrixData(result));
+    if (!kernel(matrixData(a), ra, ca, matrixData(b), rb, cb, matrixData(result), escapePressed))
+        return reportInterrupted();
     moveResult(first, result);
 }
 

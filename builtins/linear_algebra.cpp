@@ -113,7 +113,9 @@ void builtinGivensqr(header* first) {
     header* q = r ? pushCopy(b) : nullptr;
     header* f = q ? pushMatrixOfKind(kindRealMatrix, 1, m) : nullptr;
     if (!f) return;
-    givensReduce(matrixData(r), n, m, matrixData(q), p, currentEpsilon, matrixData(f));
+    if (!givensReduce(matrixData(r), n, m, matrixData(q), p, currentEpsilon, matrixData(f),
+                      escapePressed))
+        return reportInterrupted();
     moveResults(first, r);
 }
 

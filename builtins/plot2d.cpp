@@ -99,10 +99,16 @@ bool inside(Point p) {
     return p.x >= screenLow && p.x <= screenHigh && p.y >= screenLow && p.y <= screenHigh;
 }
 
+// Escape, asked after every `escapePoints` points of a row: a row of
+// millions of points takes seconds to record and paint.
+constexpr int escapePoints = 4096;
+bool escapeAfter(int j) { return (j + 1) % escapePoints == 0 && checkEscape() == keyEscape; }
+
 // Records one row as polylines, broken at NaN and infinite points;
 // segments reaching far off the screen are cut at the accepted square.
-void polylineRow(const double* x, int n, const double* y, int m, std::vector<Point>& run) {
-    if (n <= 0 || m <= 0) return;
+// False when Escape stopped it (what was recorded stays).
+bool polylineRow(const double* x, int n, const double* y, int m, std::vector<Point>& run) {
+    if (n <= 0 || m <= 0) return true;
     const int count = std::max(n, m);
     run.clear();
     auto flush = [&] {
@@ -122,6 +128,10 @@ void polylineRow(const double* x, int n, const double* y, int m, std::vector<Poi
     bool previousValid = false;
     Point previous{0, 0};
     for (int j = 0; j < count; j++) {
+        if (escapeAfter(j)) {
+            flush();
+            return false;
+        }
         const double xj = x[std::min(j, n - 1)], yj = y[std::min(j, m - 1)];
         const Point p{screenColumn(xj), screenRow(yj)};
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::isnan(xj) || std::isnan(yj)) {
@@ -149,10 +159,12 @@ void polylineRow(const double* x, int n, const double* y, int m, std::vector<Poi
         if (!inside(p)) flush();
     }
     flush();
+    return true;
 }
 
-// Draws row i of x and y by `drawRow(i, x, y)` for each row to draw, and
-// returns the plot range. The current colour is kept.
+// Draws row i of x and y by `drawRow(i, x, y)` (false when Escape stopped
+// it) for each row to draw, and returns the plot range; Escape stops the
+// picture quietly. The current colour is kept.
 template <typename DrawRow>
 void drawRows(header* first, const PlotSignatures& signatures, DrawRow drawRow) {
     Rows x, y;
@@ -161,10 +173,8 @@ void drawRows(header* first, const PlotSignatures& signatures, DrawRow drawRow) 
     if (rows > 0) {
         showGraphicsWindow();
         const ColorCode kept = currentColor;
-        for (int i = 0; i < rows; i++) {
-            drawRow(i, x, y);
-            if (checkEscape() == keyEscape) break;
-        }
+        for (int i = 0; i < rows; i++)
+            if (!drawRow(i, x, y) || checkEscape() == keyEscape) break;
         currentColor = kept;
     }
     returnPlotRange(first);
@@ -174,7 +184,7 @@ void builtinPlot(header* first) {
     static std::vector<Point> run;
     drawRows(first, plotSignatures, [](int i, const Rows& x, const Rows& y) {
         if (i < rowColorCount) currentColor = rowColors[i];
-        polylineRow(x.row(i), x.columns, y.row(i), y.columns, run);
+        return polylineRow(x.row(i), x.columns, y.row(i), y.columns, run);
     });
 }
 
@@ -189,6 +199,7 @@ void markRows(header* first, const Rows* colours) {
         const double *xr = x.row(i), *yr = y.row(i);
         const int count = std::max(x.columns, y.columns);
         for (int j = 0; j < count; j++) {
+            if (escapeAfter(j)) return false;
             const double xj = xr[std::min(j, x.columns - 1)], yj = yr[std::min(j, y.columns - 1)];
             if (!std::isfinite(xj) || !std::isfinite(yj)) continue;
             const ColorCode colour =
@@ -196,6 +207,7 @@ void markRows(header* first, const Rows* colours) {
             emitMarker(screenColumn(xj), screenRow(yj), colour, currentMarkerStyle,
                        currentMarkerSize);
         }
+        return true;
     });
 }
 

@@ -127,6 +127,8 @@ double interpvalRealElement(double t) { return interpvalElement<RealArithmetic>(
 // `interval`, real and complex ones with `real` and `complex`.
 void mapPolynomial(header* first, header* x, NumberFamily family, RealFunction real,
                    ComplexFunction complex, IntervalFunction interval) {
+    // Each value takes a step for every coefficient.
+    const CostlyElements costly(polynomialDegree + 1);
     header* result =
         family == numberInterval ? applyInterval(interval, x) : applyRealComplex(real, complex, x);
     if (result && !errorCode) moveResult(first, result);

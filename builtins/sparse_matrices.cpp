@@ -59,6 +59,8 @@ bool kernelDone(SparseStatus status, const Arguments& arguments) {
     if (status == SparseStatus::ok) return true;
     if (status == SparseStatus::noRoom || status == SparseStatus::noMemory)
         reportOutOfMemory();
+    else if (status == SparseStatus::interrupted)
+        reportInterrupted();
     else
         arguments.need("compressed matrix");
     return false;
@@ -221,14 +223,15 @@ void builtinCpxmult(header* first) {
         result = pushMatrixOfKind(kindRealMatrix, sparseRows(a), bColumns);
         if (!result) return;
         status = multiplySparseDense(sparseEntries(a), sparseEntryCount(a), sparseRows(a),
-                                     sparseColumns(a), dense.data, bColumns, matrixData(result));
+                                     sparseColumns(a), dense.data, bColumns, matrixData(result),
+                                     escapePressed);
     } else {
         const int64_t capacity = entryCapacity();
         result = openCompressed(sparseRows(a), bColumns);
         if (!result) return;
         int64_t count = 0;
         status = multiplySparseSparse(viewOf(a), viewOf(b), currentEpsilon, sparseEntries(result),
-                                      capacity, &count);
+                                      capacity, &count, escapePressed);
         if (status == SparseStatus::ok) closeCompressed(result, count);
     }
     if (kernelDone(status, arguments)) moveResult(first, result);

@@ -9,11 +9,13 @@
 #include <string>
 
 #include "builtins/builtin_helpers.h"
+#include "builtins/matrix_values.h"
 #include "builtins/text_helpers.h"
 #include "interpreter/builtin_table.h"
 #include "interpreter/error_codes.h"
 #include "interpreter/output.h"
 #include "interpreter/values.h"
+#include "numerics/interruption_poll.h"
 #include "platform/host.h"
 
 namespace kalix {
@@ -170,12 +172,14 @@ void tokenize(header* first, header* s, const char* separators) {
         while (size_t n = separatorAt(text, separators, utf8)) text += n;
     };
     StackText vector(kindStringMatrix);
+    InterruptionPoll poll(escapePressed);
     skipSeparators();
     do {
         const char* end = text;
         while (*end && !separatorAt(end, separators, utf8)) end += characterLength(end, utf8);
         vector.append(text, size_t(end - text));
         vector.endItem();
+        if (poll.after(end - text + 1)) return reportInterrupted();
         text = end;
         skipSeparators();
     } while (*text && !vector.failed());
@@ -227,7 +231,9 @@ void changeCase(header* first, const Signature& signature, bool upper) {
     const bool utf8 = isUtf8Text(s);
     const char* text = stringOf(s);
     StackText result(kindString);
+    InterruptionPoll poll(escapePressed);
     while (*text && !result.failed()) {
+        if (poll.after(1)) return reportInterrupted();
         int length;
         const int code = characterCode(text, utf8, &length);
         char* out = result.reserve(4);

@@ -362,7 +362,8 @@ void builtinToeplitzsolve(header* first) {
     if (!readToeplitzSize(t, &n) || matrixRows(b) != n) return args.refuse();
     header* x = pushMatrixOfKind(kindRealMatrix, n, 1);
     if (!x) return;
-    switch (solveToeplitz(matrixData(t), n, matrixData(b), matrixData(x), currentEpsilon)) {
+    switch (solveToeplitz(matrixData(t), n, matrixData(b), matrixData(x), currentEpsilon,
+                          escapePressed)) {
         case ToeplitzStatus::ok:
             moveResult(first, x);
             return;
@@ -371,6 +372,9 @@ void builtinToeplitzsolve(header* first) {
             return;
         case ToeplitzStatus::noMemory:
             reportOutOfMemory();
+            return;
+        case ToeplitzStatus::interrupted:
+            reportInterrupted();
             return;
     }
 }

@@ -1,6 +1,7 @@
 // Element-wise engines and the wrappers every element-wise builtin uses.
 #include "interpreter/elementwise.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "interpreter/output.h"
@@ -66,10 +67,16 @@ void refuseOperand(header* operand, const char* canUse) {
     fail(errorWrongFamily, "This function can only use %s values!\n", canUse);
 }
 
-// Escape, asked every 1024 elements (an element function may take
-// microseconds, a matrix millions of elements): reports the interruption.
+// Escape is asked after element i when (i & escapeMask) == escapeMask:
+// every 1024 elements (an element function may take microseconds, a matrix
+// millions of elements), more often under CostlyElements. Computation
+// thread only.
+constexpr int64_t plainEscapeMask = 1023;
+int64_t escapeMask = plainEscapeMask;
+
+// Reports the interruption when Escape was pressed and it is time to ask.
 bool interruptedAt(int64_t i) {
-    if ((i & 1023) != 1023 || !checkEscape()) return false;
+    if ((i & escapeMask) != escapeMask || !checkEscape()) return false;
     fail(errorFailed, "User interrupted!\n");
     return true;
 }
@@ -229,6 +236,15 @@ void moveIfDone(header* first, header* result) {
 }
 
 }  // namespace
+
+CostlyElements::CostlyElements(int64_t operations) : keptMask(escapeMask) {
+    int64_t elements = (int64_t(1) << 20) / std::max<int64_t>(operations, 1);
+    int64_t mask = 0;
+    while (mask < plainEscapeMask && 2 * mask + 1 < elements) mask = 2 * mask + 1;
+    escapeMask = std::min(escapeMask, mask);
+}
+
+CostlyElements::~CostlyElements() { escapeMask = keptMask; }
 
 bool resolveTwoOperands(header* first, header** a, header** b, const char* name) {
     header* second = first ? nextValue(first) : nullptr;

@@ -33,6 +33,21 @@ using IntervalArrayFunction = bool (*)(const double* x, double* result, int64_t 
 // A real function of n reals: pointers to the current values, n, 0, name.
 using RealParametersFunction = double (*)(double** values, int n, int reserved, const char* name);
 
+// While one lives, the engines run element functions that each take about
+// `operations` steps (a polynomial of high degree), and ask Escape often
+// enough for that: about every million steps, every element at most.
+// Computation thread only.
+class CostlyElements {
+  public:
+    explicit CostlyElements(int64_t operations);
+    ~CostlyElements();
+    CostlyElements(const CostlyElements&) = delete;
+    CostlyElements& operator=(const CostlyElements&) = delete;
+
+  private:
+    int64_t keptMask;
+};
+
 // Engines: operands already resolved. Each pushes its result and returns
 // it (partly filled when an element function failed), or returns null when
 // the operand is refused.

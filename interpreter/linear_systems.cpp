@@ -8,6 +8,7 @@
 #include "interpreter/output.h"
 #include "interpreter/state.h"
 #include "interpreter/values.h"
+#include "platform/host.h"
 
 namespace kalix {
 
@@ -27,17 +28,21 @@ bool reportSolveStatus(SolveStatus status) {
         case SolveStatus::noLibrary:
             fail(errorFailed, "Could not open LAPACK: %s\n", lapackError());
             return true;
+        case SolveStatus::interrupted:
+            fail(errorFailed, "User interrupted!\n");
+            return true;
     }
     return true;
 }
 
-SolveStatus solveSystemRealWithEpsilon(const double* a, int n, const double* b, int m, double* x) {
-    return solveSystemReal(a, n, b, m, x, currentEpsilon);
+SolveStatus solveSystemRealWithEpsilon(const double* a, int n, const double* b, int m, double* x,
+                                       bool (*interrupted)()) {
+    return solveSystemReal(a, n, b, m, x, currentEpsilon, interrupted);
 }
 
-SolveStatus solveSystemComplexWithEpsilon(const double* a, int n, const double* b, int m,
-                                          double* x) {
-    return solveSystemComplex(a, n, b, m, x, currentEpsilon);
+SolveStatus solveSystemComplexWithEpsilon(const double* a, int n, const double* b, int m, double* x,
+                                          bool (*interrupted)()) {
+    return solveSystemComplex(a, n, b, m, x, currentEpsilon, interrupted);
 }
 
 }  // namespace
@@ -62,7 +67,7 @@ void solveInto(header* first, const LinearSystem& s, LinearSolver realSolver,
     header* x = pushNumericMatrix(s.complex, n, m);
     if (!x) return;
     const SolveStatus status =
-        (s.complex ? complexSolver : realSolver)(aData, n, bData, m, matrixData(x));
+        (s.complex ? complexSolver : realSolver)(aData, n, bData, m, matrixData(x), escapePressed);
     if (!reportSolveStatus(status)) moveResult(first, x);
 }
 

@@ -19,12 +19,15 @@ struct LinearSystem {
 // False (nothing printed) when the values do not form such a system.
 bool readLinearSystem(header* a, header* b, LinearSystem* s);
 
-// A solver of n x n A and n x m b into x, on real or (re, im) pairs.
-using LinearSolver = SolveStatus (*)(const double* a, int n, const double* b, int m, double* x);
+// A solver of n x n A and n x m b into x, on real or (re, im) pairs, that
+// asks `interrupted` as it goes.
+using LinearSolver = SolveStatus (*)(const double* a, int n, const double* b, int m, double* x,
+                                     bool (*interrupted)());
 
 // Pushes x and solves with the real or the complex solver (by the system's
-// kind); the result replaces `first`. A singular system prints
-// "Determinant zero!" (131), no work space "Out of Memory!" (120).
+// kind), stopped by Escape; the result replaces `first`. A singular system
+// prints "Determinant zero!" (131), no work space "Out of Memory!" (120),
+// Escape "User interrupted!" (1).
 void solveInto(header* first, const LinearSystem& s, LinearSolver realSolver,
                LinearSolver complexSolver);
 

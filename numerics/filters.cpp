@@ -5,10 +5,12 @@
 
 namespace kalix {
 
-void filterReal(const double* b, int nb, const double* a, int na, const double* x, int nx,
-                const double* y, int ny, double* r) {
+bool filterReal(const double* b, int nb, const double* a, int na, const double* x, int nx,
+                const double* y, int ny, double* r, Interrupted interrupted) {
+    InterruptionPoll poll(interrupted);
     const int length = nx - nb + 1;
     for (int l = 0; l < length; l++) {
+        if (poll.after(int64_t(nb) + na)) return false;
         double s = 0;
         for (int p = 0; p < nb; p++) s += b[p] * x[nb - 1 + l - p];
         for (int k = 1; k < na; k++) {
@@ -17,6 +19,7 @@ void filterReal(const double* b, int nb, const double* a, int na, const double* 
         }
         r[l] = s / a[0];
     }
+    return true;
 }
 
 namespace {
@@ -33,11 +36,13 @@ void subtractProduct(double* s, const double* u, const double* v) {
 
 }  // namespace
 
-void filterComplex(const double* b, int nb, const double* a, int na, const double* x, int nx,
-                   const double* y, int ny, double* r) {
+bool filterComplex(const double* b, int nb, const double* a, int na, const double* x, int nx,
+                   const double* y, int ny, double* r, Interrupted interrupted) {
+    InterruptionPoll poll(interrupted);
     const int length = nx - nb + 1;
     const double h = a[0] * a[0] + a[1] * a[1];
     for (int l = 0; l < length; l++) {
+        if (poll.after(4 * (int64_t(nb) + na))) return false;
         double s[2] = {0, 0};
         for (int p = 0; p < nb; p++) addProduct(s, b + 2 * p, x + 2 * (nb - 1 + l - p));
         for (int k = 1; k < na; k++) {
@@ -47,16 +52,21 @@ void filterComplex(const double* b, int nb, const double* a, int na, const doubl
         r[2 * l] = (s[0] * a[0] + s[1] * a[1]) / h;
         r[2 * l + 1] = (a[0] * s[1] - s[0] * a[1]) / h;
     }
+    return true;
 }
 
 namespace {
 
 // The fold with A's elements of `widthA` doubles and B's of `widthB`.
 template <int widthA, int widthB>
-void fold(const double* a, int ra, int ca, const double* b, int rb, int cb, double* out) {
+bool fold(const double* a, int ra, int ca, const double* b, int rb, int cb, double* out,
+          Interrupted interrupted) {
+    InterruptionPoll poll(interrupted);
     const int rows = ra - rb + 1, columns = ca - cb + 1;
+    const int64_t cost = int64_t(rb) * cb * widthA * widthB;
     for (int i = 0; i < rows; i++) {
         for (int j = 0; j < columns; j++, out += widthA) {
+            if (poll.after(cost)) return false;
             double s[2] = {0, 0};
             for (int k = 0; k < rb; k++) {
                 const double* u = a + (int64_t(i + k) * ca + j) * widthA;
@@ -76,21 +86,24 @@ void fold(const double* a, int ra, int ca, const double* b, int rb, int cb, doub
             if (widthA == 2) out[1] = s[1];
         }
     }
+    return true;
 }
 
 }  // namespace
 
-void foldReal(const double* a, int ra, int ca, const double* b, int rb, int cb, double* out) {
-    fold<1, 1>(a, ra, ca, b, rb, cb, out);
+bool foldReal(const double* a, int ra, int ca, const double* b, int rb, int cb, double* out,
+              Interrupted interrupted) {
+    return fold<1, 1>(a, ra, ca, b, rb, cb, out, interrupted);
 }
 
-void foldComplexReal(const double* a, int ra, int ca, const double* b, int rb, int cb,
-                     double* out) {
-    fold<2, 1>(a, ra, ca, b, rb, cb, out);
+bool foldComplexReal(const double* a, int ra, int ca, const double* b, int rb, int cb, double* out,
+                     Interrupted interrupted) {
+    return fold<2, 1>(a, ra, ca, b, rb, cb, out, interrupted);
 }
 
-void foldComplex(const double* a, int ra, int ca, const double* b, int rb, int cb, double* out) {
-    fold<2, 2>(a, ra, ca, b, rb, cb, out);
+bool foldComplex(const double* a, int ra, int ca, const double* b, int rb, int cb, double* out,
+                 Interrupted interrupted) {
+    return fold<2, 2>(a, ra, ca, b, rb, cb, out, interrupted);
 }
 
 }  // namespace kalix

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
+#include "numerics/background_runs.h"
 #include "numerics/blocked_transpose.h"
 #include "numerics/complex_pairs.h"
 #include "numerics/interruption_poll.h"
@@ -349,7 +351,7 @@ LuResult decomposeInPlace(E* a, int n, int m, double epsilon, int* permutation, 
 // Row-oriented substitutions: each element of x sees the same products in
 // the same order as the column-by-column textbook form.
 template <typename E>
-SolveStatus solveTriangular(const E* lu, int n, const E* b, int m, E* x) {
+SolveStatus solveTriangular(const E* lu, int n, const E* b, int m, E* x, bool (*interrupted)()) {
     for (int l = 0; l < n; l++)
         if (isZero(lu[int64_t(l) * n + l])) return SolveStatus::singular;
     std::vector<E> sums;
@@ -358,6 +360,7 @@ SolveStatus solveTriangular(const E* lu, int n, const E* b, int m, E* x) {
     } catch (const std::bad_alloc&) {
         return SolveStatus::noMemory;
     }
+    InterruptionPoll poll(interrupted);
     for (int l = 0; l < n; l++) {
         E* xl = x + int64_t(l) * m;
         std::copy_n(b + int64_t(l) * m, m, xl);
@@ -367,6 +370,7 @@ SolveStatus solveTriangular(const E* lu, int n, const E* b, int m, E* x) {
             const E* xq = x + int64_t(q) * m;
             for (int c = 0; c < m; c++) xl[c] -= f * xq[c];
         }
+        if (poll.after((int64_t(l) + 1) * m)) return SolveStatus::interrupted;
     }
     for (int l = n - 1; l >= 0; l--) {
         E* xl = x + int64_t(l) * m;
@@ -379,6 +383,7 @@ SolveStatus solveTriangular(const E* lu, int n, const E* b, int m, E* x) {
         }
         const E diagonal = row[l];
         for (int c = 0; c < m; c++) xl[c] = (xl[c] - sums[c]) / diagonal;
+        if (poll.after((int64_t(n) - l) * m)) return SolveStatus::interrupted;
     }
     return SolveStatus::ok;
 }
@@ -419,19 +424,61 @@ void transposeScaled(const E* from, int rows, int columns, const double* scale, 
     transposeBlocked(from, rows, columns, to, [scale](int i, E e) { return scale[i] * e; });
 }
 
+// Systems from n^2 (n + m) = 2^27 on (n about 500: tens of milliseconds)
+// are solved on a thread of their own; for smaller ones the thread's start
+// is not worth it.
+constexpr int64_t apartWork = int64_t(1) << 27;
+
+// The LAPACK part of a solve, on copies it owns: the scaled matrix (column
+// major) is factored in place, and the scaled right-hand side becomes the
+// solution when the pivots are above `bound`.
 template <typename E>
-SolveStatus solveDense(const E* a, int n, const E* b, int m, E* x, double epsilon) {
+struct DenseSolve {
+    std::vector<E> factors, rhs;
+    std::vector<lapack_int> pivots;
+    SolveStatus status = SolveStatus::ok;  // written by whoever runs `run`
+
+    void run(const LapackLibrary& lapack, int n, int m, double bound) {
+        if (factor(lapack, factors.data(), n, pivots.data()) != 0) {
+            status = SolveStatus::singular;
+            return;
+        }
+        for (int i = 0; i < n; i++)
+            if (magnitude(factors[int64_t(i) * n + i]) < bound) {
+                status = SolveStatus::singular;
+                return;
+            }
+        if (m > 0) substitute(lapack, factors.data(), n, pivots.data(), rhs.data(), m);
+    }
+};
+
+// Runs `solve` on a thread of its own, which owns it meanwhile, while
+// `interrupted` is asked. False when that said stop: the run goes on
+// unseen. Else `solve` holds the result again.
+template <typename E>
+bool solveApart(DenseSolve<E>& solve, const LapackLibrary* lapack, int n, int m, double bound,
+                bool (*interrupted)()) {
+    std::shared_ptr<DenseSolve<E>> apart = std::make_shared<DenseSolve<E>>(std::move(solve));
+    if (!runInBackground([apart, lapack, n, m, bound] { apart->run(*lapack, n, m, bound); },
+                         interrupted))
+        return false;
+    solve = std::move(*apart);
+    return true;
+}
+
+template <typename E>
+SolveStatus solveDense(const E* a, int n, const E* b, int m, E* x, double epsilon,
+                       bool (*interrupted)()) {
     if (n <= 0) return SolveStatus::singular;
     const LapackLibrary* lapack = lapackLibrary();
     if (!lapack) return SolveStatus::noLibrary;
-    std::vector<E> factors, rhs;
+    DenseSolve<E> solve;
     std::vector<double> scale;
-    std::vector<lapack_int> pivots;
     try {
-        factors.resize(size_t(n) * n);
-        rhs.resize(size_t(n) * m);
+        solve.factors.resize(size_t(n) * n);
+        solve.rhs.resize(size_t(n) * m);
+        solve.pivots.resize(size_t(n));
         scale.resize(size_t(n));
-        pivots.resize(size_t(n));
     } catch (const std::bad_alloc&) {
         return SolveStatus::noMemory;
     }
@@ -442,18 +489,24 @@ SolveStatus solveDense(const E* a, int n, const E* b, int m, E* x, double epsilo
         if (s == 0) return SolveStatus::singular;
         scale[i] = rowScale(s);
     }
-    transposeScaled(a, n, n, scale.data(), factors.data());
+    transposeScaled(a, n, n, scale.data(), solve.factors.data());
+    if (m > 0) transposeScaled(b, n, m, scale.data(), solve.rhs.data());
     double largest = 0;
-    for (const E& e : factors) largest = std::max(largest, magnitude(e));
-    if (factor(*lapack, factors.data(), n, pivots.data()) != 0) return SolveStatus::singular;
+    for (const E& e : solve.factors) largest = std::max(largest, magnitude(e));
     const double bound = epsilon * largest;
-    for (int i = 0; i < n; i++)
-        if (magnitude(factors[int64_t(i) * n + i]) < bound) return SolveStatus::singular;
-    if (m == 0) return SolveStatus::ok;
-    transposeScaled(b, n, m, scale.data(), rhs.data());
-    substitute(*lapack, factors.data(), n, pivots.data(), rhs.data(), m);
+    if (!interrupted || int64_t(n) * n * (int64_t(n) + m) < apartWork) {
+        solve.run(*lapack, n, m, bound);
+    } else {
+        try {
+            if (!solveApart(solve, lapack, n, m, bound, interrupted))
+                return SolveStatus::interrupted;
+        } catch (const std::bad_alloc&) {
+            return SolveStatus::noMemory;
+        }
+    }
+    if (solve.status != SolveStatus::ok || m == 0) return solve.status;
     const std::vector<double> unit(size_t(m), 1.0);
-    transposeScaled(rhs.data(), m, n, unit.data(), x);
+    transposeScaled(solve.rhs.data(), m, n, unit.data(), x);
     return SolveStatus::ok;
 }
 
@@ -470,22 +523,24 @@ LuResult decomposeLuComplex(double* a, int rows, int columns, double epsilon, in
                             interrupted);
 }
 
-SolveStatus solveLuReal(const double* lu, int n, const double* b, int m, double* x) {
-    return solveTriangular(lu, n, b, m, x);
+SolveStatus solveLuReal(const double* lu, int n, const double* b, int m, double* x,
+                        bool (*interrupted)()) {
+    return solveTriangular(lu, n, b, m, x, interrupted);
 }
 
-SolveStatus solveLuComplex(const double* lu, int n, const double* b, int m, double* x) {
-    return solveTriangular(asPairs(lu), n, asPairs(b), m, asPairs(x));
+SolveStatus solveLuComplex(const double* lu, int n, const double* b, int m, double* x,
+                           bool (*interrupted)()) {
+    return solveTriangular(asPairs(lu), n, asPairs(b), m, asPairs(x), interrupted);
 }
 
 SolveStatus solveSystemReal(const double* a, int n, const double* b, int m, double* x,
-                            double epsilon) {
-    return solveDense(a, n, b, m, x, epsilon);
+                            double epsilon, bool (*interrupted)()) {
+    return solveDense(a, n, b, m, x, epsilon, interrupted);
 }
 
 SolveStatus solveSystemComplex(const double* a, int n, const double* b, int m, double* x,
-                               double epsilon) {
-    return solveDense(asPairs(a), n, asPairs(b), m, asPairs(x), epsilon);
+                               double epsilon, bool (*interrupted)()) {
+    return solveDense(asPairs(a), n, asPairs(b), m, asPairs(x), epsilon, interrupted);
 }
 
 }  // namespace kalix

@@ -8,9 +8,10 @@ namespace kalix {
 
 enum class SolveStatus {
     ok,
-    singular,   // no unique solution ("Determinant zero!")
-    noMemory,   // the work arrays could not be allocated
-    noLibrary,  // LAPACK could not be opened (lapackError says why)
+    singular,     // no unique solution ("Determinant zero!")
+    noMemory,     // the work arrays could not be allocated
+    noLibrary,    // LAPACK could not be opened (lapackError says why)
+    interrupted,  // `interrupted` said stop; x is not written in full
 };
 
 // Why LAPACK (opened on first use) could not be opened.
@@ -40,18 +41,22 @@ LuResult decomposeLuComplex(double* a, int rows, int columns, double epsilon, in
 // Solves L U x = b for the n x n matrix `lu` holding L below the diagonal
 // (unit diagonal implied) and U on and above it, rows in pivot order, and
 // the n x m right-hand side b; no pivoting. A zero on U's diagonal is
-// `singular`.
-SolveStatus solveLuReal(const double* lu, int n, const double* b, int m, double* x);
-SolveStatus solveLuComplex(const double* lu, int n, const double* b, int m, double* x);
+// `singular`. `interrupted` (may be null) is asked between rows.
+SolveStatus solveLuReal(const double* lu, int n, const double* b, int m, double* x,
+                        bool (*interrupted)() = nullptr);
+SolveStatus solveLuComplex(const double* lu, int n, const double* b, int m, double* x,
+                           bool (*interrupted)() = nullptr);
 
 // Solves A x = b for the n x n matrix A and the n x m right-hand side b
 // (A and b unchanged). The rows are scaled by powers of two to unit size,
 // then factored with partial pivoting, which pivots as scaled row pivoting
 // does. The system is `singular` when a row is zero or a pivot is below
-// `epsilon` relative to the scaled matrix.
+// `epsilon` relative to the scaled matrix. A large system is solved on a
+// thread of its own from copies while `interrupted` (may be null) is
+// asked; when it says stop, that work is left to end unseen.
 SolveStatus solveSystemReal(const double* a, int n, const double* b, int m, double* x,
-                            double epsilon);
+                            double epsilon, bool (*interrupted)() = nullptr);
 SolveStatus solveSystemComplex(const double* a, int n, const double* b, int m, double* x,
-                               double epsilon);
+                               double epsilon, bool (*interrupted)() = nullptr);
 
 }  // namespace kalix

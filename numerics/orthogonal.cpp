@@ -39,10 +39,13 @@ void givensRotate(double* a, int m, double* b, int p, int j, int x, int y) {
     setRotatedColumn(a, m, j, x, y, d);
 }
 
-void givensReduce(double* r, int n, int m, double* q, int p, double epsilon, double* flags) {
+bool givensReduce(double* r, int n, int m, double* q, int p, double epsilon, double* flags,
+                  bool (*interrupted)()) {
+    InterruptionPoll poll(interrupted);
     int t = 0;
     for (int j = 0; j < m; j++) {
         for (int i = t + 1; i < n; i++) {
+            if (poll.after(int64_t(m) - j + p)) return false;
             const double u = r[int64_t(t) * m + j], v = r[int64_t(i) * m + j];
             const double d = std::sqrt(u * u + v * v);
             if (d > epsilon) {
@@ -58,6 +61,7 @@ void givensReduce(double* r, int n, int m, double* q, int p, double epsilon, dou
             flags[j] = 0;
         }
     }
+    return true;
 }
 
 namespace {

@@ -21,8 +21,10 @@ void givensRotate(double* a, int m, double* b, int p, int j, int x, int y);
 // (n x p). Column by column, every row below the current pivot row is
 // rotated into it (as givensRotate does) when the pair's norm exceeds
 // `epsilon`; flags[j] (m
-// entries) is 1 when column j holds a pivot above `epsilon`.
-void givensReduce(double* r, int n, int m, double* q, int p, double epsilon, double* flags);
+// entries) is 1 when column j holds a pivot above `epsilon`. False, with r,
+// q and flags incomplete, when `interrupted` (may be null) answered true.
+bool givensReduce(double* r, int n, int m, double* q, int p, double epsilon, double* flags,
+                  bool (*interrupted)() = nullptr);
 
 // Classical Gram-Schmidt on the columns of the rows x columns matrix a:
 // each column of q is a's column less its projections on the accepted

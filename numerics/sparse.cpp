@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "numerics/interruption_poll.h"
+
 namespace kalix {
 
 namespace {
@@ -65,9 +67,11 @@ SparseStatus expandEntries(const char* entries, int64_t count, int rows, int col
 }
 
 SparseStatus multiplySparseDense(const char* entries, int64_t count, int rows, int columns,
-                                 const double* b, int m, double* out) {
+                                 const double* b, int m, double* out, bool (*interrupted)()) {
     std::fill(out, out + int64_t(rows) * m, 0.0);
+    InterruptionPoll poll(interrupted);
     for (int64_t k = 0; k < count; k++) {
+        if (poll.after(m)) return SparseStatus::interrupted;
         const SparseEntry e = readSparseEntry(entryAt(entries, k));
         if (!inside(e, rows, columns)) return SparseStatus::badEntry;
         if (m == 1) {
@@ -87,7 +91,8 @@ namespace {
 // a dense accumulator; only the columns touched are cleared and emitted.
 SparseStatus multiplyRows(const SparseMatrixView& a, const SparseMatrixView& b,
                           const std::vector<int64_t>& start, double epsilon, char* out,
-                          int64_t capacity, int64_t* count) {
+                          int64_t capacity, int64_t* count, bool (*interrupted)()) {
+    InterruptionPoll poll(interrupted);
     std::vector<double> sum(size_t(b.columns), 0.0);
     std::vector<char> touched(size_t(b.columns), 0);
     std::vector<int> columns;
@@ -101,7 +106,9 @@ SparseStatus multiplyRows(const SparseMatrixView& a, const SparseMatrixView& b,
             if (!inside(e, a.rows, a.columns) || !follows(e, previous))
                 return SparseStatus::badEntry;
             previous = e;
-            for (int64_t l = start[size_t(e.column)]; l < start[size_t(e.column) + 1]; l++) {
+            const int64_t first = start[size_t(e.column)], last = start[size_t(e.column) + 1];
+            if (poll.after(last - first + 1)) return SparseStatus::interrupted;
+            for (int64_t l = first; l < last; l++) {
                 const SparseEntry f = readSparseEntry(entryAt(b.entries, l));
                 if (!touched[size_t(f.column)]) {
                     touched[size_t(f.column)] = 1;
@@ -128,11 +135,12 @@ SparseStatus multiplyRows(const SparseMatrixView& a, const SparseMatrixView& b,
 }  // namespace
 
 SparseStatus multiplySparseSparse(const SparseMatrixView& a, const SparseMatrixView& b,
-                                  double epsilon, char* out, int64_t capacity, int64_t* count) {
+                                  double epsilon, char* out, int64_t capacity, int64_t* count,
+                                  bool (*interrupted)()) {
     try {
         std::vector<int64_t> start;
         if (!rowStarts(b, start)) return SparseStatus::badEntry;
-        return multiplyRows(a, b, start, epsilon, out, capacity, count);
+        return multiplyRows(a, b, start, epsilon, out, capacity, count, interrupted);
     } catch (const std::bad_alloc&) {
         return SparseStatus::noMemory;
     }

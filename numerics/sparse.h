@@ -48,9 +48,10 @@ SparseStatus compressDense(const double* a, int rows, int columns, double epsilo
 SparseStatus expandEntries(const char* entries, int64_t count, int rows, int columns, double* out);
 
 // out (rows x m) = A (rows x columns, compressed) times the dense b
-// (columns x m).
+// (columns x m). `interrupted` (may be null) is asked as it goes.
 SparseStatus multiplySparseDense(const char* entries, int64_t count, int rows, int columns,
-                                 const double* b, int m, double* out);
+                                 const double* b, int m, double* out,
+                                 bool (*interrupted)() = nullptr);
 
 // The compressed product of A (aRows x aColumns) and B (aColumns x
 // bColumns), both compressed; entries with |x| <= epsilon are left out.
@@ -59,8 +60,10 @@ struct SparseMatrixView {
     int64_t count;
     int rows, columns;
 };
+// `interrupted` (may be null) is asked between rows.
 SparseStatus multiplySparseSparse(const SparseMatrixView& a, const SparseMatrixView& b,
-                                  double epsilon, char* out, int64_t capacity, int64_t* count);
+                                  double epsilon, char* out, int64_t capacity, int64_t* count,
+                                  bool (*interrupted)() = nullptr);
 
 // The entries of the transpose (columns x rows), sorted.
 SparseStatus transposeEntries(const char* entries, int64_t count, int rows, int columns, char* out);

@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "numerics/interruption_poll.h"
+
 namespace kalix {
 
 void buildToeplitz(const double* t, int n, double* matrix) {
@@ -15,7 +17,8 @@ void buildToeplitz(const double* t, int n, double* matrix) {
 
 // The arrays are used 1-based, with r[k] = t[2n - 1 - k], so that
 // T(i, j) = r[n + i - j].
-ToeplitzStatus solveToeplitz(const double* t, int n, const double* b1, double* x1, double epsilon) {
+ToeplitzStatus solveToeplitz(const double* t, int n, const double* b1, double* x1, double epsilon,
+                             bool (*interrupted)()) {
     std::vector<double> rv, gv, hv;
     try {
         rv.resize(size_t(2) * n);
@@ -35,7 +38,9 @@ ToeplitzStatus solveToeplitz(const double* t, int n, const double* b1, double* x
     if (n == 1) return ToeplitzStatus::ok;
     g[1] = r[n - 1] / r[n];
     h[1] = r[n + 1] / r[n];
+    InterruptionPoll poll(interrupted);
     for (int m = 1;; m++) {
+        if (poll.after(5 * int64_t(m))) return ToeplitzStatus::interrupted;
         const int m1 = m + 1;
         double sxn = -b[m1], sd = -r[n];
         for (int j = 1; j <= m; j++) {

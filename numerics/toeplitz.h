@@ -13,11 +13,14 @@ enum class ToeplitzStatus {
     ok,
     singular,  // a leading principal minor is singular
     noMemory,
+    interrupted,  // `interrupted` answered true; x is incomplete
 };
 
 // Solves T x = b (b and x of n values) by the Levinson recursion for
 // general Toeplitz matrices, O(n^2). Every leading principal minor must be
 // regular: a pivot below `epsilon` in magnitude is `singular`.
-ToeplitzStatus solveToeplitz(const double* t, int n, const double* b, double* x, double epsilon);
+// `interrupted` (may be null) is asked as the recursion goes on.
+ToeplitzStatus solveToeplitz(const double* t, int n, const double* b, double* x, double epsilon,
+                             bool (*interrupted)() = nullptr);
 
 }  // namespace kalix

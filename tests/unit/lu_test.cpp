@@ -2,11 +2,13 @@
 // the dense solver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "numerics/background_runs.h"
 #include "numerics/complex_pairs.h"
 #include "numerics/lu.h"
 #include "random_values.h"
@@ -356,6 +358,35 @@ TEST(SolveSystem, LargeSystemWithSeveralRightHandSides) {
     std::vector<double> x(n * m);
     ASSERT_EQ(solveSystemReal(a.data(), n, b.data(), m, x.data(), epsilon), SolveStatus::ok);
     EXPECT_LT(residual(a, n, b, m, x), 1e-11);
+}
+
+bool neverInterrupted() { return false; }
+bool alwaysInterrupted() { return true; }
+
+// A large system is solved on a thread of its own from copies: asked to
+// stop, the solve returns at once and the run left behind never writes
+// into x; not stopped, it solves as on the calling thread. (Large enough
+// that the run cannot end before the first question.)
+TEST(SolveSystem, LargeSystemsRunApartAndAreLeftBehindWhenStopped) {
+    const int n = 1200, m = 2;
+    const std::vector<double> a = randomMatrix(n, n, 6), b = randomMatrix(n, m, 7);
+    std::vector<double> x(n * m);
+    ASSERT_EQ(solveSystemReal(a.data(), n, b.data(), m, x.data(), epsilon, neverInterrupted),
+              SolveStatus::ok);
+    EXPECT_LT(residual(a, n, b, m, x), 1e-10);
+
+    std::vector<double> dependent = a;
+    std::copy_n(a.begin(), n, dependent.begin() + n);  // row 1 = row 0
+    EXPECT_EQ(
+        solveSystemReal(dependent.data(), n, b.data(), m, x.data(), epsilon, neverInterrupted),
+        SolveStatus::singular);
+
+    std::fill(x.begin(), x.end(), 7.0);
+    EXPECT_EQ(solveSystemReal(a.data(), n, b.data(), m, x.data(), epsilon, alwaysInterrupted),
+              SolveStatus::interrupted);
+    waitForBackgroundRuns();
+    EXPECT_EQ(backgroundRunsGoing(), 0);
+    EXPECT_TRUE(std::all_of(x.begin(), x.end(), [](double v) { return v == 7.0; }));
 }
 
 TEST(SolveSystem, ComplexSystem) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/settings.h"
 #include "graphics/crop_area.h"
@@ -90,6 +91,25 @@ TEST_F(GraphicsWindowTest, APlotIsDrawnOnTheSurfaceAndPainted) {
     EXPECT_EQ(graphics().getAntialiasFactor(), 3);
     EXPECT_EQ(graphics().getSurfaceWidth(), 3 * graphics().getDrawingArea().width);
     EXPECT_EQ(graphics().getSurfaceHeight(), 3 * graphics().getDrawingArea().height);
+}
+
+// A row of a million random points is painted line by line as it is
+// recorded, minutes of work with broad lines: Escape stops it quietly (the
+// line goes on), and the next picture is drawn as in a fresh window.
+TEST_F(GraphicsWindowTest, EscapeStopsALongPlotAndTheNextPictureIsAsUsual) {
+    ASSERT_TRUE(run("x=1:10; clg; plot(x,x^2);"));
+    int plain = 0;
+    ASSERT_TRUE(waitFor([&] { return (plain = inkInWindow()) > 200; }));
+    ASSERT_TRUE(run("u=random(1,1e6); v=random(1,1e6);"));
+    const int waits = host.getInputWaitCount();
+    startCommand("linewidth(10); clg; plot(u,v); \"next\"");
+    ASSERT_TRUE(waitFor([&] { return inkInWindow() > 10 * plain; })) << notebook();
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitForPrompt(waits)) << "the plot did not stop";
+    EXPECT_EQ(lastOutput(), "next") << notebook();
+    ASSERT_TRUE(run("linewidth(1); clg; plot(x,x^2);"));
+    EXPECT_TRUE(waitFor([&] { return std::abs(inkInWindow() - plain) <= plain / 20; }))
+        << inkInWindow() << " pixels of ink, " << plain << " before";
 }
 
 TEST_F(GraphicsWindowTest, PlotsInARowRaiseTheGraphicsOnceAndThePromptTheNotebook) {
