@@ -149,14 +149,25 @@ class PlanCache {
         if (found != index.end()) {
             recent.splice(recent.begin(), recent, found->second);
         } else {
-            fftw_plan made = make(key, in, out);
-            if (!made) return false;
+            // Every allocation before the plan is made: an allocation that
+            // fails leaves the cache as it was and no plan behind.
             auto plan = std::make_unique<Plan>();
-            plan->plan = made;
+            recent.emplace_front(key, nullptr);
+            try {
+                index[key] = recent.begin();
+            } catch (...) {
+                recent.pop_front();
+                throw;
+            }
+            plan->plan = make(key, in, out);
+            if (!plan->plan) {
+                index.erase(key);
+                recent.pop_front();
+                return false;
+            }
             plan->elements = int64_t(key.rows) * key.columns;
             cachedElements += plan->elements;
-            recent.emplace_front(key, std::move(plan));
-            index[key] = recent.begin();
+            recent.front().second = std::move(plan);
             bound();
         }
         Plan* plan = recent.front().second.get();
@@ -172,9 +183,9 @@ class PlanCache {
     void bound() {
         while (recent.size() > 1 && (recent.size() > keptPlans || cachedElements > keptElements)) {
             auto& last = recent.back();
-            cachedElements -= last.second->elements;
-            index.erase(last.first);
             retired.push_back(std::move(last.second));
+            cachedElements -= retired.back()->elements;
+            index.erase(last.first);
             recent.pop_back();
         }
         sweep();
@@ -226,10 +237,10 @@ PlanCache& planCache() {
 // `interrupted` (may be null).
 TransformStatus takePlan(const PlanKey& key, const double* in, double* out, Interrupted interrupted,
                          PlanUse& use) {
-    while (!plannerLock.try_lock_for(std::chrono::milliseconds(20)))
+    std::unique_lock lock(plannerLock, std::defer_lock);
+    while (!lock.try_lock_for(std::chrono::milliseconds(20)))
         if (interrupted && interrupted()) return TransformStatus::interrupted;
     const bool made = planCache().take(key, const_cast<double*>(in), out, use);
-    plannerLock.unlock();
     return made ? TransformStatus::done : TransformStatus::noPlan;
 }
 
