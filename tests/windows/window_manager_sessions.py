@@ -18,7 +18,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_session import (START_TIMEOUT, colours_of, painted_all_over, poll,  # noqa: E402
-                          run_cases)
+                          quit_with_alt_f4, run_cases)
 
 KALIX, WORK = os.path.abspath(sys.argv[1]), sys.argv[2]
 QUIET = 'started="1"\ncheckforupdates="0"\naskconfirmations="0"\nspellcheck="0"\n'
@@ -33,12 +33,6 @@ def started(s, *words):
     window = s.wait_window(NOTEBOOK, START_TIMEOUT)
     s.wait_prompt(window)
     return window
-
-
-def quit_with_alt_f4(s, window):
-    s.keys(window, "alt+F4")
-    if s.ended() is None:
-        s.fail("Alt+F4 did not end Kalix")
 
 
 def outside(s, window):

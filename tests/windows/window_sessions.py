@@ -15,8 +15,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_session import (START_TIMEOUT, TIMEOUT, painted_all_over, run_cases,  # noqa: E402
-                          selection_shown)
+from xvfb_session import (START_TIMEOUT, TIMEOUT, painted_all_over,  # noqa: E402
+                          quit_with_alt_f4, run_cases, selection_shown)
 
 KALIX, WORK = os.path.abspath(sys.argv[1]), sys.argv[2]
 QUIET = 'started="1"\ncheckforupdates="0"\naskconfirmations="0"\nspellcheck="0"\n'
@@ -27,12 +27,6 @@ def notebook_window(s):
     window = s.wait_window("^KXW x64", START_TIMEOUT)
     s.wait_prompt(window)
     return window
-
-
-def quit_with_alt_f4(s, window):
-    s.keys(window, "alt+F4")
-    if s.ended() is None:
-        s.fail("Alt+F4 did not end Kalix")
 
 
 def make_notebook_with_picture(s, name):

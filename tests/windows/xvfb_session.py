@@ -350,6 +350,12 @@ class Session:
         raise Failure("\n".join(report))
 
 
+
+def quit_with_alt_f4(s, window):
+    s.keys(window, "alt+F4")
+    if s.ended() is None:
+        s.fail("Alt+F4 did not end Kalix")
+
 def run_cases(cases, kalix, work):
     """Runs each case (a function of a Session) on a display of its own;
     the exit status: 0 all passed, 1 any failed, 77 without the tools."""
